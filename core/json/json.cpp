@@ -1,0 +1,556 @@
+#include "json/json.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "json/ecma.h"
+
+namespace brindlet {
+
+namespace {
+
+const std::string kEmptyString;
+const Json::Array kEmptyArray;
+const Json::Object kEmptyObject;
+
+}  // namespace
+
+bool Json::asBool() const {
+  const bool* b = std::get_if<bool>(&v_);
+  return b != nullptr && *b;
+}
+
+double Json::asNumber() const {
+  const double* d = std::get_if<double>(&v_);
+  return d != nullptr ? *d : 0.0;
+}
+
+const std::string& Json::asString() const {
+  const std::string* s = std::get_if<std::string>(&v_);
+  return s != nullptr ? *s : kEmptyString;
+}
+
+const Json::Array& Json::asArray() const {
+  const Array* a = std::get_if<Array>(&v_);
+  return a != nullptr ? *a : kEmptyArray;
+}
+
+const Json::Object& Json::asObject() const {
+  const Object* o = std::get_if<Object>(&v_);
+  return o != nullptr ? *o : kEmptyObject;
+}
+
+Json::Array& Json::mutArray() {
+  if (!isArray()) v_ = Array{};
+  return std::get<Array>(v_);
+}
+
+Json::Object& Json::mutObject() {
+  if (!isObject()) v_ = Object{};
+  return std::get<Object>(v_);
+}
+
+const Json* Json::find(std::string_view key) const {
+  for (const Member& m : asObject()) {
+    if (m.first == key) return &m.second;
+  }
+  return nullptr;
+}
+
+Json* Json::findMut(std::string_view key) {
+  if (!isObject()) return nullptr;
+  for (Member& m : std::get<Object>(v_)) {
+    if (m.first == key) return &m.second;
+  }
+  return nullptr;
+}
+
+void Json::set(std::string_view key, Json value) {
+  if (Json* existing = findMut(key)) {
+    *existing = std::move(value);
+    return;
+  }
+  mutObject().emplace_back(std::string(key), std::move(value));
+}
+
+bool Json::erase(std::string_view key) {
+  if (!isObject()) return false;
+  Object& o = std::get<Object>(v_);
+  for (auto it = o.begin(); it != o.end(); ++it) {
+    if (it->first == key) {
+      o.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::size_t Json::size() const {
+  if (isArray()) return asArray().size();
+  if (isObject()) return asObject().size();
+  return 0;
+}
+
+void Json::push(Json value) { mutArray().push_back(std::move(value)); }
+
+bool operator==(const Json& a, const Json& b) { return a.v_ == b.v_; }
+
+// ---------------------------------------------------------------------------
+// Reading
+
+namespace {
+
+class Parser {
+ public:
+  Parser(std::string_view text, int maxDepth) : text_(text), maxDepth_(maxDepth) {}
+
+  bool parse(Json& out, std::string* error) {
+    skipSpace();
+    Json value;
+    if (!parseValue(value, 0)) return fail(error);
+    skipSpace();
+    if (pos_ != text_.size()) {
+      message_ = "unexpected text after the value";
+      return fail(error);
+    }
+    out = std::move(value);
+    return true;
+  }
+
+ private:
+  bool fail(std::string* error) {
+    if (error != nullptr) *error = message_ + " at offset " + std::to_string(pos_);
+    return false;
+  }
+
+  bool error(const char* message) {
+    message_ = message;
+    return false;
+  }
+
+  void skipSpace() {
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c != ' ' && c != '\t' && c != '\n' && c != '\r') break;
+      ++pos_;
+    }
+  }
+
+  bool literal(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) return error("unexpected token");
+    pos_ += word.size();
+    return true;
+  }
+
+  bool parseValue(Json& out, int depth) {
+    if (pos_ >= text_.size()) return error("unexpected end of text");
+    switch (text_[pos_]) {
+      case '{':
+        return parseObject(out, depth);
+      case '[':
+        return parseArray(out, depth);
+      case '"': {
+        std::string s;
+        if (!parseString(s)) return false;
+        out = Json(std::move(s));
+        return true;
+      }
+      case 't':
+        if (!literal("true")) return false;
+        out = Json(true);
+        return true;
+      case 'f':
+        if (!literal("false")) return false;
+        out = Json(false);
+        return true;
+      case 'n':
+        if (!literal("null")) return false;
+        out = Json(nullptr);
+        return true;
+      default:
+        return parseNumber(out);
+    }
+  }
+
+  bool parseObject(Json& out, int depth) {
+    if (depth >= maxDepth_) return error("nesting too deep");
+    ++pos_;
+    Json object = Json::object();
+    skipSpace();
+    if (pos_ < text_.size() && text_[pos_] == '}') {
+      ++pos_;
+      out = std::move(object);
+      return true;
+    }
+    for (;;) {
+      skipSpace();
+      if (pos_ >= text_.size() || text_[pos_] != '"') return error("expected a member name");
+      std::string key;
+      if (!parseString(key)) return false;
+      skipSpace();
+      if (pos_ >= text_.size() || text_[pos_] != ':') return error("expected ':'");
+      ++pos_;
+      skipSpace();
+      Json value;
+      if (!parseValue(value, depth + 1)) return false;
+      object.set(key, std::move(value));
+      skipSpace();
+      if (pos_ >= text_.size()) return error("unexpected end of text");
+      if (text_[pos_] == ',') {
+        ++pos_;
+        continue;
+      }
+      if (text_[pos_] == '}') {
+        ++pos_;
+        out = std::move(object);
+        return true;
+      }
+      return error("expected ',' or '}'");
+    }
+  }
+
+  bool parseArray(Json& out, int depth) {
+    if (depth >= maxDepth_) return error("nesting too deep");
+    ++pos_;
+    Json array = Json::array();
+    skipSpace();
+    if (pos_ < text_.size() && text_[pos_] == ']') {
+      ++pos_;
+      out = std::move(array);
+      return true;
+    }
+    for (;;) {
+      skipSpace();
+      Json value;
+      if (!parseValue(value, depth + 1)) return false;
+      array.push(std::move(value));
+      skipSpace();
+      if (pos_ >= text_.size()) return error("unexpected end of text");
+      if (text_[pos_] == ',') {
+        ++pos_;
+        continue;
+      }
+      if (text_[pos_] == ']') {
+        ++pos_;
+        out = std::move(array);
+        return true;
+      }
+      return error("expected ',' or ']'");
+    }
+  }
+
+  bool hex4(unsigned& value) {
+    if (pos_ + 4 > text_.size()) return error("bad unicode escape");
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = text_[pos_++];
+      value <<= 4;
+      if (c >= '0' && c <= '9') {
+        value |= static_cast<unsigned>(c - '0');
+      } else if (c >= 'a' && c <= 'f') {
+        value |= static_cast<unsigned>(c - 'a' + 10);
+      } else if (c >= 'A' && c <= 'F') {
+        value |= static_cast<unsigned>(c - 'A' + 10);
+      } else {
+        return error("bad unicode escape");
+      }
+    }
+    return true;
+  }
+
+  bool parseString(std::string& out) {
+    ++pos_;  // opening quote
+    for (;;) {
+      if (pos_ >= text_.size()) return error("unterminated string");
+      const char c = text_[pos_];
+      if (c == '"') {
+        ++pos_;
+        return true;
+      }
+      if (static_cast<unsigned char>(c) < 0x20) return error("control character in string");
+      if (c != '\\') {
+        out += c;
+        ++pos_;
+        continue;
+      }
+      ++pos_;
+      if (pos_ >= text_.size()) return error("unterminated string");
+      const char e = text_[pos_++];
+      switch (e) {
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          unsigned unit = 0;
+          if (!hex4(unit)) return false;
+          char32_t code = unit;
+          if (unit >= 0xD800 && unit <= 0xDBFF && pos_ + 6 <= text_.size() &&
+              text_[pos_] == '\\' && text_[pos_ + 1] == 'u') {
+            const std::size_t save = pos_;
+            pos_ += 2;
+            unsigned low = 0;
+            if (hex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
+              code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            } else {
+              pos_ = save;
+            }
+          }
+          // A lone surrogate is kept in the three-byte form so that it is
+          // written back as the same escape.
+          appendUtf8(out, code);
+          break;
+        }
+        default:
+          return error("bad escape");
+      }
+    }
+  }
+
+  bool parseNumber(Json& out) {
+    const std::size_t start = pos_;
+    const auto digit = [&](std::size_t i) {
+      return i < text_.size() && text_[i] >= '0' && text_[i] <= '9';
+    };
+    if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
+    if (!digit(pos_)) return error("unexpected token");
+    if (text_[pos_] == '0') {
+      ++pos_;
+    } else {
+      while (digit(pos_)) ++pos_;
+    }
+    bool integral = true;
+    if (pos_ < text_.size() && text_[pos_] == '.') {
+      integral = false;
+      ++pos_;
+      if (!digit(pos_)) return error("bad number");
+      while (digit(pos_)) ++pos_;
+    }
+    if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+      integral = false;
+      ++pos_;
+      if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+      if (!digit(pos_)) return error("bad number");
+      while (digit(pos_)) ++pos_;
+    }
+    const std::string_view token = text_.substr(start, pos_ - start);
+    if (integral && token.size() <= 16) {
+      long long n = 0;
+      const bool negative = token[0] == '-';
+      for (std::size_t i = negative ? 1 : 0; i < token.size(); ++i) n = n * 10 + (token[i] - '0');
+      // -0 stays a negative zero, as JSON.parse gives it.
+      out = Json(negative ? (n == 0 ? -0.0 : static_cast<double>(-n)) : static_cast<double>(n));
+      return true;
+    }
+    const std::string copy(token);
+    out = Json(std::strtod(copy.c_str(), nullptr));
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int maxDepth_;
+  std::string message_;
+};
+
+}  // namespace
+
+bool parseJson(std::string_view text, Json& out, std::string* error, int maxDepth) {
+  Parser parser(text, maxDepth);
+  return parser.parse(out, error);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void appendJsonString(std::string& out, std::string_view text) {
+  static const char* const kHex = "0123456789abcdef";
+  out += '"';
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    if (c >= 0x80) {
+      // Surrogate code points (kept from lone \u escapes) are written as escapes.
+      if (c == 0xED && pos + 2 < text.size() &&
+          (static_cast<unsigned char>(text[pos + 1]) & 0xE0) == 0xA0) {
+        std::size_t next = pos;
+        const char32_t unit = decodeUtf8(text, next);
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+        pos = next;
+        continue;
+      }
+      out += static_cast<char>(c);
+      ++pos;
+      continue;
+    }
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++pos;
+  }
+  out += '"';
+}
+
+void JsonWriter::newline() {
+  if (indent_ <= 0) return;
+  out_ += '\n';
+  out_.append(open_.size() * static_cast<std::size_t>(indent_), ' ');
+}
+
+void JsonWriter::beforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (open_.empty()) return;
+  if (open_.back()) out_ += ',';
+  open_.back() = true;
+  newline();
+}
+
+void JsonWriter::key(std::string_view name) {
+  if (open_.back()) out_ += ',';
+  open_.back() = true;
+  newline();
+  appendJsonString(out_, name);
+  out_ += indent_ > 0 ? ": " : ":";
+  afterKey_ = true;
+}
+
+void JsonWriter::beginObject() {
+  beforeValue();
+  out_ += '{';
+  open_.push_back(false);
+}
+
+void JsonWriter::endObject() {
+  const bool hadMembers = open_.back();
+  open_.pop_back();
+  if (hadMembers) newline();
+  out_ += '}';
+}
+
+void JsonWriter::beginArray() {
+  beforeValue();
+  out_ += '[';
+  open_.push_back(false);
+}
+
+void JsonWriter::endArray() {
+  const bool hadElements = open_.back();
+  open_.pop_back();
+  if (hadElements) newline();
+  out_ += ']';
+}
+
+void JsonWriter::null() {
+  beforeValue();
+  out_ += "null";
+}
+
+void JsonWriter::value(bool b) {
+  beforeValue();
+  out_ += b ? "true" : "false";
+}
+
+void JsonWriter::value(double n) {
+  beforeValue();
+  if (!std::isfinite(n)) {
+    out_ += "null";
+  } else {
+    appendNumber(out_, n);
+  }
+}
+
+void JsonWriter::value(std::string_view s) {
+  beforeValue();
+  appendJsonString(out_, s);
+}
+
+void JsonWriter::value(const Json& j) {
+  switch (j.kind()) {
+    case Json::Kind::null:
+      null();
+      break;
+    case Json::Kind::boolean:
+      value(j.asBool());
+      break;
+    case Json::Kind::number:
+      value(j.asNumber());
+      break;
+    case Json::Kind::string:
+      value(std::string_view(j.asString()));
+      break;
+    case Json::Kind::array:
+      beginArray();
+      for (const Json& element : j.asArray()) value(element);
+      endArray();
+      break;
+    case Json::Kind::object:
+      beginObject();
+      for (const Json::Member& m : j.asObject()) {
+        key(m.first);
+        value(m.second);
+      }
+      endObject();
+      break;
+  }
+}
+
+std::string writeJson(const Json& value, int indent) {
+  std::string out;
+  JsonWriter writer(out, indent);
+  writer.value(value);
+  return out;
+}
+
+}  // namespace brindlet

@@ -1,0 +1,72 @@
+// Small builders for documents in tests.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "document/model.h"
+#include "document/presets.h"
+
+namespace brindlet::test {
+
+inline TabNote note(int string, int fret, std::vector<std::string> tech = {}) {
+  TabNote n;
+  n.string = string;
+  n.fret = fret;
+  n.tech = std::move(tech);
+  return n;
+}
+
+inline TabEntry entry(int duration, std::vector<TabNote> notes = {}, bool dotted = false) {
+  TabEntry e;
+  e.duration = duration;
+  e.notes = std::move(notes);
+  e.dotted = dotted;
+  return e;
+}
+
+// A one-note entry on string 0, fret 0.
+inline TabEntry hit(int duration, bool dotted = false) { return entry(duration, {note(0, 0)}, dotted); }
+inline TabEntry rest(int duration, bool dotted = false) { return entry(duration, {}, dotted); }
+
+inline TabEntry triplet(int duration, bool dotted = false) {
+  TabEntry e = hit(duration, dotted);
+  e.triplet = true;
+  return e;
+}
+
+inline TabEntry tuplet(int size, int duration) {
+  TabEntry e = hit(duration);
+  e.tuplet = size;
+  return e;
+}
+
+inline TabEntry withMarks(TabEntry e, BarMarks m) {
+  e.marks = std::move(m);
+  return e;
+}
+
+inline TabEntry barRepeat(int bars) {
+  TabEntry e;
+  e.duration = 1;
+  e.barRepeat = bars;
+  return e;
+}
+
+inline SectionMark section(std::string label, bool newLine = true) {
+  SectionMark s;
+  s.label = std::move(label);
+  s.newLine = newLine;
+  return s;
+}
+
+// A new bass document holding the given entries.
+inline TabDocument docWith(std::vector<TabEntry> entries, TimeSignature ts = {4, 4}) {
+  TabDocument doc = newDocument();
+  doc.timeSignature = ts;
+  doc.tracks[0].entries.assign(std::move(entries));
+  return doc;
+}
+
+}  // namespace brindlet::test

@@ -1,0 +1,95 @@
+#include "json/json.h"
+
+#include <gtest/gtest.h>
+
+namespace brindlet {
+namespace {
+
+Json parsed(std::string_view text) {
+  Json out;
+  std::string error;
+  EXPECT_TRUE(parseJson(text, out, &error)) << text << ": " << error;
+  return out;
+}
+
+TEST(JsonRead, RefusesWhatJsonParseRefuses) {
+  const char* bad[] = {
+      "",          " ",           "\xEF\xBB\xBF{}", "{} x",      "[1,]",    "{\"a\":1,}",
+      "// c\n{}",  "/* c */{}",   "01",             "1.",        ".5",      "+1",
+      "-",         "1e",          "tru",            "nul",       "'a'",     "\"a",
+      "\"\\x\"",   "\"\\u12\"",   "\"a\nb\"",       "{a:1}",     "[1 2]",   "NaN",
+      "Infinity",  "\"\t\"",      "{\"a\" 1}",      "\x0b{}",    "[",       "{\"a\":}",
+  };
+  for (const char* text : bad) {
+    Json out = Json("untouched");
+    EXPECT_FALSE(parseJson(text, out)) << text;
+    EXPECT_EQ(out, Json("untouched"));
+  }
+}
+
+TEST(JsonRead, ReadsValues) {
+  EXPECT_EQ(parsed(" null "), Json(nullptr));
+  EXPECT_EQ(parsed("true"), Json(true));
+  EXPECT_EQ(parsed("-0.5e1"), Json(-5.0));
+  EXPECT_EQ(parsed("1e400").asNumber(), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(parsed("\"a\\u00e9\\ud83d\\ude00\\/\"").asString(), "aé😀/");
+  const Json o = parsed("{\"a\": [1, {\"b\": []}], \"c\": {}}");
+  ASSERT_TRUE(o.isObject());
+  EXPECT_EQ(o.find("a")->size(), 2u);
+  EXPECT_TRUE(o.find("c")->isObject());
+  EXPECT_EQ(o.find("missing"), nullptr);
+}
+
+TEST(JsonRead, DuplicateKeyKeepsLastValueAtFirstPlace) {
+  const Json o = parsed("{\"a\": 1, \"b\": 2, \"a\": 3}");
+  ASSERT_EQ(o.asObject().size(), 2u);
+  EXPECT_EQ(o.asObject()[0].first, "a");
+  EXPECT_EQ(o.asObject()[0].second, Json(3));
+  EXPECT_EQ(writeJson(o, 0), "{\"a\":3,\"b\":2}");
+}
+
+TEST(JsonRead, RefusesNestingPastTheLimit) {
+  const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+  Json out;
+  EXPECT_FALSE(parseJson(deep, out));
+  EXPECT_TRUE(parseJson("[[[]]]", out, nullptr, 3));
+  EXPECT_FALSE(parseJson("[[[[]]]]", out, nullptr, 3));
+}
+
+TEST(JsonWrite, MatchesJsonStringifyWithTwoSpaces) {
+  static const char raw[] = "\x00\x1f\b\f\n\r\t\"\\/\u2028é😀";
+  Json doc = Json::object();
+  doc.set("a", std::string(raw, sizeof raw - 1));
+  doc.set("b", Json::array());
+  doc.set("c", Json::object());
+  Json d = Json::array();
+  d.push(1);
+  Json e = Json::object();
+  e.set("e", nullptr);
+  d.push(e);
+  doc.set("d", d);
+  // What JSON.stringify(value, null, 2) gives for the same value.
+  EXPECT_EQ(writeJson(doc),
+            "{\n  \"a\": \"\\u0000\\u001f\\b\\f\\n\\r\\t\\\"\\\\/\u2028é😀\",\n  \"b\": [],\n"
+            "  \"c\": {},\n  \"d\": [\n    1,\n    {\n      \"e\": null\n    }\n  ]\n}");
+  EXPECT_EQ(writeJson(doc, 0),
+            "{\"a\":\"\\u0000\\u001f\\b\\f\\n\\r\\t\\\"\\\\/\u2028é😀\",\"b\":[],\"c\":{},"
+            "\"d\":[1,{\"e\":null}]}");
+}
+
+TEST(JsonWrite, NonFiniteNumbersAndLoneSurrogates) {
+  Json a = Json::array();
+  a.push(std::numeric_limits<double>::infinity());
+  a.push(-0.0);
+  a.push(parsed("\"\\ud800x\""));
+  EXPECT_EQ(writeJson(a, 0), "[null,0,\"\\ud800x\"]");
+}
+
+TEST(JsonWrite, RoundTripsThroughTheReader) {
+  const char* text =
+      "{\n  \"x\": [\n    0.1,\n    -2,\n    1e-7,\n    \"é\"\n  ],\n  \"y\": {\n    \"z\": false\n  }\n}";
+  EXPECT_EQ(writeJson(parsed(text)), text);
+}
+
+}  // namespace
+}  // namespace brindlet
