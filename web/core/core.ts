@@ -5,15 +5,33 @@ import type { TabDocument, TrackLayout, TuningRecord } from './types.ts';
 // What the Emscripten module exports (see core/wasm/bindings.cpp).
 export interface CoreModule {
   lastError(): string;
+  // Document model and layout
   newDocument(tuningJson: string): string;
   layoutBars(docJson: string): string;
+
+  // Tunings and structure edits
+
+  // Text forms
+
+  // Key map and editing engine
+
+  // Palette commands, settings and song transport
 }
 
 export type CoreModuleFactory = (options?: { wasmBinary?: ArrayBuffer | Uint8Array }) => Promise<CoreModule>;
 
 export interface Core {
+  // Document model and layout
   newDocument(tuning?: TuningRecord): TabDocument;
   layoutBars(doc: TabDocument): TrackLayout;
+
+  // Tunings and structure edits
+
+  // Text forms
+
+  // Key map and editing engine
+
+  // Palette commands, settings and song transport
 }
 
 export function wrapCore(module: CoreModule): Core {
@@ -22,8 +40,17 @@ export function wrapCore(module: CoreModule): Core {
     return JSON.parse(text) as T;
   };
   return {
+    // Document model and layout
     newDocument: (tuning) => answer<TabDocument>(module.newDocument(tuning ? JSON.stringify(tuning) : '')),
     layoutBars: (doc) => answer<TrackLayout>(module.layoutBars(JSON.stringify(doc))),
+
+    // Tunings and structure edits
+
+    // Text forms
+
+    // Key map and editing engine
+
+    // Palette commands, settings and song transport
   };
 }
 
