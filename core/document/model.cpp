@@ -9,6 +9,9 @@ const std::vector<std::string> techniqueNames = {
     "letRing", "palmMute", "pop", "slap", "slide", "vibrato",
 };
 
+const std::array<const char*, 15> keyNames = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
+                                                "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
+
 const char* endingName(Ending e) { return e == Ending::first ? "first" : "last"; }
 
 const char* instrumentName(Instrument i) { return i == Instrument::bass ? "bass" : "guitar"; }

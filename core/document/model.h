@@ -3,6 +3,7 @@
 // other optional members are std::optional.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,6 +66,9 @@ struct TabNote {
   std::optional<std::string> rf;
   friend bool operator==(const TabNote&, const TabNote&) = default;
 };
+
+// The major keys by fifths, Cb to C#: key signature k has the name at k + 7.
+extern const std::array<const char*, 15> keyNames;
 
 // The twelve technique names in their stored (sorted) order.
 extern const std::vector<std::string> techniqueNames;
