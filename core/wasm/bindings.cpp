@@ -4,12 +4,18 @@
 // Emscripten. Each area registers its functions in a block of its own.
 #include <emscripten/bind.h>
 
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "document/doc_json.h"
 #include "document/layout.h"
 #include "document/layout_json.h"
 #include "document/model.h"
+#include "editor/loop_math.h"
+#include "editor/palette_json.h"
+#include "editor/palette_table.h"
 #include "json/json.h"
 
 namespace brindlet {
@@ -76,6 +82,44 @@ std::string layoutBarsJson(const std::string& docJson) {
 // ---------------------------------------------------------------------------
 // Palette commands, settings and song transport
 
+std::string paletteCommandsJson() {
+  std::string out;
+  JsonWriter w(out, 0);
+  writePaletteCommandsJson(w, paletteCommands);
+  return out;
+}
+
+// The ids of the matching rows, in table order.
+std::string searchCommandsJson(const std::string& query) {
+  std::string out;
+  JsonWriter w(out, 0);
+  writeCommandIdsJson(w, searchCommands(query));
+  return out;
+}
+
+// The loop arithmetic runs on the song player's 10 ms watch, so it crosses as
+// plain numbers: NaN stands for a loop end that is not set, and loopWrap
+// answers NaN for "no wrap".
+std::optional<double> loopEndOf(double seconds) {
+  if (std::isnan(seconds)) return std::nullopt;
+  return seconds;
+}
+
+bool hasLoopNumbers(double loopStart, double loopEnd) {
+  return hasLoop(loopEndOf(loopStart), loopEndOf(loopEnd));
+}
+
+double playStartNumbers(double t, double duration, double loopStart, double loopEnd) {
+  return playStart(t, duration, loopEndOf(loopStart), loopEndOf(loopEnd));
+}
+
+double loopWrapNumbers(double previous, double current, double loopStart, double loopEnd) {
+  return loopWrap(previous, current, loopEndOf(loopStart), loopEndOf(loopEnd))
+      .value_or(std::numeric_limits<double>::quiet_NaN());
+}
+
+double loopEndSlackSeconds() { return loopEndSlack; }
+
 }  // namespace
 }  // namespace brindlet
 
@@ -86,17 +130,22 @@ EMSCRIPTEN_BINDINGS(brindlet_document) {
 }
 
 // Tunings and structure edits
-EMSCRIPTEN_BINDINGS(brindlet_structure) {
-}
+EMSCRIPTEN_BINDINGS(brindlet_structure) {}
 
 // Text forms
-EMSCRIPTEN_BINDINGS(brindlet_text_forms) {
-}
+EMSCRIPTEN_BINDINGS(brindlet_text_forms) {}
 
 // Key map and editing engine
-EMSCRIPTEN_BINDINGS(brindlet_editor) {
-}
+EMSCRIPTEN_BINDINGS(brindlet_editor) {}
 
 // Palette commands, settings and song transport
 EMSCRIPTEN_BINDINGS(brindlet_palette) {
+  emscripten::function("paletteCommands", &brindlet::paletteCommandsJson);
+  emscripten::function("searchCommands", &brindlet::searchCommandsJson);
+  emscripten::function("hasLoop", &brindlet::hasLoopNumbers);
+  emscripten::function("playStart", &brindlet::playStartNumbers);
+  emscripten::function("loopWrap", &brindlet::loopWrapNumbers);
+  emscripten::function("clampTime", &brindlet::clampTime);
+  emscripten::function("formatTime", &brindlet::formatTime);
+  emscripten::function("loopEndSlack", &brindlet::loopEndSlackSeconds);
 }

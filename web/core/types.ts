@@ -112,3 +112,44 @@ export interface TrackLayout {
   pieces: LayoutPiece[];
   entryBar: number[];
 }
+
+// Palette commands and song transport
+
+export interface PaletteArg {
+  name: string;
+  label: string;
+  placeholder: string;
+  optional?: true;
+}
+
+export interface PaletteCommand {
+  id: string;
+  title: string;
+  keywords?: string;
+  args?: PaletteArg[];
+  action?: string;
+}
+
+// The texts typed for one command by argument name; a missing member reads as
+// an empty text.
+export type CommandArgs = Record<string, string>;
+
+export interface AudioState {
+  path: string;
+  duration: number;
+  loopStart: number | null;
+  loopEnd: number | null;
+  speed: number;
+}
+
+export interface SavedAudio {
+  path: string;
+  loopStart: number | null;
+  loopEnd: number | null;
+  speed: number;
+}
+
+// What the loop arithmetic reads of a song: an AudioState or any record with
+// these members.
+export type LoopTimes = Pick<AudioState, 'loopStart' | 'loopEnd'>;
+export type SongTimes = Pick<AudioState, 'duration' | 'loopStart' | 'loopEnd'>;

@@ -1,0 +1,61 @@
+import assert from 'node:assert/strict';
+import { before, test } from 'node:test';
+
+import { loadCore } from '../../tests/node/load-core.ts';
+import type { Core } from './core.ts';
+import type { AudioState } from './types.ts';
+
+let core: Core;
+before(async () => {
+  core = await loadCore();
+});
+
+const song = (loopStart: number | null, loopEnd: number | null): AudioState => ({
+  path: '/music/song.mp3',
+  duration: 100,
+  loopStart,
+  loopEnd,
+  speed: 100,
+});
+
+test('the palette table crosses with its optional members only where set', () => {
+  const rows = core.paletteCommands();
+  assert.equal(rows.length, 30);
+  assert.equal(rows[0].id, 'section');
+  assert.deepEqual(rows[0].args?.map((a) => [a.name, a.optional ?? false]), [
+    ['label', false],
+    ['time', true],
+    ['keySig', true],
+    ['tempo', true],
+    ['newLine', true],
+  ]);
+  assert.deepEqual(rows.find((r) => r.id === 'save'), { id: 'save', title: 'Save', action: 'file.save' });
+  assert.equal(rows.find((r) => r.id === 'tempo')?.args?.[0].placeholder, '20–400');
+});
+
+test('search answers rows of the table in table order', () => {
+  const ids = (query: string) => core.searchCommands(query).map((r) => r.id);
+  assert.deepEqual(ids('ex'), ['section', 'removeSection', 'exportPdf', 'exportGp', 'exportText']);
+  assert.deepEqual(ids('count-in'), []);
+  assert.deepEqual(ids('on/off'), ['metronome', 'countIn']);
+  assert.equal(core.searchCommands('').length, 30);
+  assert.equal(core.searchCommands('guitar pro')[0], core.paletteCommands()[19]);
+});
+
+test('loop arithmetic over a song record, null for an unset end', () => {
+  assert.equal(core.hasLoop(song(10, 12)), true);
+  assert.equal(core.hasLoop(song(10, null)), false);
+  assert.equal(core.playStart(song(10, 12), 5), 10);
+  assert.equal(core.playStart(song(10, 12), 11), 11);
+  assert.equal(core.playStart(song(null, null), 99.99), 0);
+  assert.equal(core.playStart(song(null, 12), 40), 40);
+  assert.equal(core.loopWrap(song(10, 12), 11.99, 12.01), 10);
+  assert.equal(core.loopWrap(song(10, 12), 12.5, 12.51), null);
+  assert.equal(core.loopWrap(song(null, 12), 11.99, 12.01), null);
+  assert.equal(core.clampTime(song(null, null), 150), 100);
+  assert.equal(core.clampTime(song(null, null), NaN), 0);
+  assert.equal(core.formatTime(0.1 + 0.7), '0:00.8');
+  assert.equal(core.formatTime(3599.99), '59:59.9');
+  assert.equal(core.formatTime(Infinity), '0:00.0');
+  assert.equal(core.loopEndSlack, 0.05);
+});
