@@ -28,4 +28,36 @@ const std::vector<TuningRecord>& tuningPresets();
 // ("unknown tuning preset \"<id>\"" is the caller's refusal).
 std::optional<TuningRecord> presetTuning(std::string_view id);
 
+// A string family: the strings a typed list of pitches is read against,
+// with their slots and default pitches, lowest first.
+struct StringFamily {
+  std::string name;
+  Instrument instrument = Instrument::bass;
+  std::vector<TuningString> strings;
+};
+
+// The seven families in the order a typed tuning looks for one.
+const std::vector<StringFamily>& stringFamilies();
+
+// The key form of a tuning's name: lower case, only a to z, 0 to 9 and "#"
+// kept ("Drop D" and "drop-d" both give "dropd").
+std::string tuningKey(std::string_view text);
+
+// The alias keys of one preset: its name, the name without a leading
+// instrument word, its id, and a few common names, all in key form.
+struct PresetAliases {
+  std::string id;
+  std::vector<std::string> keys;
+};
+
+// One row per preset, in preset order.
+const std::vector<PresetAliases>& presetAliases();
+
+// A typed note name ("E", "F#1", "Bb-1", "♭" and "♯" too) as a MIDI number.
+// Without an octave the pitch nearest to `reference` is taken (of two equally
+// near, the lower). Answers none for a text that is no note name; the number
+// may lie outside 0 to 127 ("Cb-1" is -1), which callers that build tunings
+// refuse.
+std::optional<int> parseNote(std::string_view text, int reference);
+
 }  // namespace brindlet

@@ -2,11 +2,27 @@
 #pragma once
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "document/edit_result.h"
 #include "document/model.h"
 #include "document/presets.h"
+
+namespace brindlet {
+
+// Readable answers in failed expectations.
+inline void PrintTo(const EditResult& r, std::ostream* os) {
+  *os << "{ok: " << (r.ok ? "true" : "false");
+  if (r.notice) *os << ", notice: \"" << *r.notice << '"';
+  if (r.at) *os << ", at: " << *r.at;
+  *os << "}";
+}
+
+inline void PrintTo(Ending e, std::ostream* os) { *os << endingName(e); }
+
+}  // namespace brindlet
 
 namespace brindlet::test {
 
@@ -61,10 +77,24 @@ inline SectionMark section(std::string label, bool newLine = true) {
   return s;
 }
 
+inline TabNote deadNote(int string, int fret) { return note(string, fret, {"dead"}); }
+
+// n bars of 4/4, one whole note each.
+inline std::vector<TabEntry> wholeBars(int n) {
+  return std::vector<TabEntry>(static_cast<std::size_t>(n), hit(1));
+}
+
 // A new bass document holding the given entries.
 inline TabDocument docWith(std::vector<TabEntry> entries, TimeSignature ts = {4, 4}) {
   TabDocument doc = newDocument();
   doc.timeSignature = ts;
+  doc.tracks[0].entries.assign(std::move(entries));
+  return doc;
+}
+
+// A new document in the preset tuning holding the given entries.
+inline TabDocument docOn(const char* tuningId, std::vector<TabEntry> entries) {
+  TabDocument doc = newDocument(*presetTuning(tuningId));
   doc.tracks[0].entries.assign(std::move(entries));
   return doc;
 }
