@@ -59,6 +59,8 @@ build_sanitized() {
 
 build_wasm() {
   echo "== WebAssembly build"
-  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  # The key-map generator runs natively; build_native has built it.
+  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBRINDLET_KEYMAP_GEN="$ROOT/build/native/tools/keymap_gen/keymap_gen" >/dev/null
   cmake --build build/wasm -j "$JOBS"
 }

@@ -3,11 +3,15 @@
 // and leaves the reason in lastError. This is the only file that knows about
 // Emscripten. Each area registers its functions in a block of its own.
 #include <emscripten/bind.h>
+#include <emscripten/val.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "document/doc_json.h"
 #include "document/layout.h"
@@ -16,6 +20,10 @@
 #include "editor/loop_math.h"
 #include "editor/palette_json.h"
 #include "editor/palette_table.h"
+#include "document/rhythm.h"
+#include "editor/engine.h"
+#include "editor/engine_json.h"
+#include "editor/keymap_json.h"
 #include "json/json.h"
 
 namespace brindlet {
@@ -79,6 +87,157 @@ std::string layoutBarsJson(const std::string& docJson) {
 // ---------------------------------------------------------------------------
 // Key map and editing engine
 
+template <class Write>
+std::string compactJson(Write write) {
+  std::string out;
+  JsonWriter w(out, 0);
+  write(w);
+  return out;
+}
+
+std::string keymapJson() {
+  return compactJson([](JsonWriter& w) { writeKeyMapJson(w, keymap); });
+}
+
+// Reads {platform, modifierOverrides?, doc?}; a failure leaves the reason in
+// lastError.
+bool readEngineOptions(const std::string& text, EditorOptions& out) {
+  Json json;
+  if (!readJson(text, "engine options", json)) return false;
+  if (!json.isObject()) {
+    lastErrorText = "engine options: not an object";
+    return false;
+  }
+  if (const Json* platform = json.find("platform")) {
+    const std::string name = platform->isString() ? platform->asString() : "";
+    if (name != "mac" && name != "windows" && name != "linux") {
+      lastErrorText = "engine options: platform is \"mac\", \"windows\" or \"linux\"";
+      return false;
+    }
+    out.platform = name;
+  }
+  if (const Json* overrides = json.find("modifierOverrides"); overrides != nullptr && !overrides->isNull()) {
+    out.modifierOverrides = readStringModifiersJson(*overrides);
+  }
+  if (const Json* doc = json.find("doc"); doc != nullptr && !doc->isNull()) {
+    Expected<TabDocument> read = readDocumentJson(*doc);
+    if (!read) {
+      lastErrorText = "document: " + read.error();
+      return false;
+    }
+    out.doc = std::move(*read);
+  }
+  return true;
+}
+
+// The song position as the page's clock function answers it, called
+// synchronously; without a function the position is always 0.
+std::function<double()> clockFrom(emscripten::val clock) {
+  if (clock.typeOf().as<std::string>() != "function") return {};
+  return [clock]() { return clock().as<double>(); };
+}
+
+// The page's engine. Inputs that answer notices answer them as a JSON array.
+class EngineBinding {
+ public:
+  EngineBinding(const std::string& optionsJson, emscripten::val clock)
+      : engine_(makeOptions(optionsJson, std::move(clock), ok_)) {}
+
+  // False when the options could not be read: lastError says why, and the
+  // engine holds the defaults.
+  bool ok() const { return ok_; }
+
+  std::string status() const {
+    return compactJson([this](JsonWriter& w) { writeStatusJson(w, engine_.status()); });
+  }
+  std::string selection() const {
+    return compactJson([this](JsonWriter& w) { writeSelectionJson(w, engine_.selection()); });
+  }
+  std::string takeEffects() {
+    const std::vector<Effect> taken = engine_.takeEffects();
+    return compactJson([&taken](JsonWriter& w) { writeEffectsJson(w, taken); });
+  }
+  bool load(const std::string& docJson) {
+    TabDocument doc;
+    if (!readDocument(docJson, doc)) return false;
+    engine_.load(std::move(doc));
+    return true;
+  }
+  void markSaved() { engine_.markSaved(); }
+  std::string undo() {
+    return notices(engine_.runInput([this] { engine_.undo(); }));
+  }
+  std::string redo() {
+    return notices(engine_.runInput([this] { engine_.redo(); }));
+  }
+
+  // The fields the shell reads, and the few it writes after a reconnect.
+  std::string doc() const {
+    return compactJson([this](JsonWriter& w) { writeDocumentJson(w, engine_.doc); });
+  }
+  int cursor() const { return engine_.cursor; }
+  void setCursor(int cursor) { engine_.cursor = std::max(0, std::min(cursor, engine_.entryCount())); }
+  bool upperOctave() const { return engine_.upperOctave; }
+  bool dirty() const { return engine_.dirty; }
+  void setDirty(bool dirty) { engine_.dirty = dirty; }
+  std::string audio() const {
+    return compactJson([this](JsonWriter& w) { writeAudioStateJson(w, engine_.audio); });
+  }
+  bool audioPlaying() const { return engine_.audioPlaying; }
+  int duration() const { return engine_.duration; }
+  bool setDuration(int value) {
+    if (!isNoteValue(value)) {
+      lastErrorText = "duration: " + std::to_string(value) + " is not a note value (1, 2, 4, 8, 16 or 32)";
+      return false;
+    }
+    engine_.duration = value;
+    return true;
+  }
+  bool metronome() const { return engine_.metronome; }
+  void setMetronome(bool on) { engine_.metronome = on; }
+  bool countIn() const { return engine_.countIn; }
+  void setCountIn(bool on) { engine_.countIn = on; }
+  bool triplet() const { return engine_.triplet; }
+  // Triplet and tuplet modes exclude each other.
+  void setTriplet(bool on) {
+    engine_.triplet = on;
+    if (on) engine_.tuplet.reset();
+  }
+  // 0 for none.
+  int tuplet() const { return engine_.tuplet.value_or(0); }
+  bool setTuplet(int size) {
+    if (size == 0) {
+      engine_.tuplet.reset();
+      return true;
+    }
+    if (size < 5 || size > 7) {
+      lastErrorText = "tuplet: " + std::to_string(size) + " is not 5, 6 or 7";
+      return false;
+    }
+    engine_.tuplet = size;
+    engine_.triplet = false;
+    return true;
+  }
+  std::string modifierOverrides() const {
+    return compactJson([this](JsonWriter& w) { writeStringModifiersJson(w, engine_.modifierOverrides); });
+  }
+
+ private:
+  static EditorOptions makeOptions(const std::string& optionsJson, emscripten::val clock, bool& ok) {
+    EditorOptions options;
+    ok = readEngineOptions(optionsJson, options);
+    if (!ok) options = EditorOptions{};
+    options.audioClock = clockFrom(std::move(clock));
+    return options;
+  }
+  static std::string notices(const std::vector<std::string>& list) {
+    return compactJson([&list](JsonWriter& w) { writeNoticesJson(w, list); });
+  }
+
+  bool ok_ = false;
+  EditorEngine engine_;
+};
+
 // ---------------------------------------------------------------------------
 // Palette commands, settings and song transport
 
@@ -136,7 +295,42 @@ EMSCRIPTEN_BINDINGS(brindlet_structure) {}
 EMSCRIPTEN_BINDINGS(brindlet_text_forms) {}
 
 // Key map and editing engine
-EMSCRIPTEN_BINDINGS(brindlet_editor) {}
+EMSCRIPTEN_BINDINGS(brindlet_editor) {
+  using brindlet::EngineBinding;
+  emscripten::function("keymap", &brindlet::keymapJson);
+  emscripten::class_<EngineBinding>("EditorEngine")
+      .constructor<std::string, emscripten::val>()
+      .function("ok", &EngineBinding::ok)
+      .function("status", &EngineBinding::status)
+      .function("selection", &EngineBinding::selection)
+      .function("takeEffects", &EngineBinding::takeEffects)
+      .function("load", &EngineBinding::load)
+      .function("markSaved", &EngineBinding::markSaved)
+      .function("undo", &EngineBinding::undo)
+      .function("redo", &EngineBinding::redo)
+      .function("doc", &EngineBinding::doc)
+      .function("cursor", &EngineBinding::cursor)
+      .function("setCursor", &EngineBinding::setCursor)
+      .function("upperOctave", &EngineBinding::upperOctave)
+      .function("dirty", &EngineBinding::dirty)
+      .function("setDirty", &EngineBinding::setDirty)
+      .function("audio", &EngineBinding::audio)
+      .function("audioPlaying", &EngineBinding::audioPlaying)
+      .function("duration", &EngineBinding::duration)
+      .function("setDuration", &EngineBinding::setDuration)
+      .function("metronome", &EngineBinding::metronome)
+      .function("setMetronome", &EngineBinding::setMetronome)
+      .function("countIn", &EngineBinding::countIn)
+      .function("setCountIn", &EngineBinding::setCountIn)
+      .function("triplet", &EngineBinding::triplet)
+      .function("setTriplet", &EngineBinding::setTriplet)
+      .function("tuplet", &EngineBinding::tuplet)
+      .function("setTuplet", &EngineBinding::setTuplet)
+      .function("modifierOverrides", &EngineBinding::modifierOverrides);
+}
+
+// Palette commands, settings and song transport
+
 
 // Palette commands, settings and song transport
 EMSCRIPTEN_BINDINGS(brindlet_palette) {

@@ -1,13 +1,84 @@
 // The typed face of the WebAssembly core. Every call is synchronous; records
 // cross as JSON text, and a failed call throws an Error with the core's reason.
 import type {
+  AudioState,
+  EditorOptions,
+  Effect,
+  EntryRange,
+  KeyMap,
   LoopTimes,
   PaletteCommand,
   SongTimes,
+  StatusRecord,
+  StringModifiers,
   TabDocument,
+  TabEntry,
+  TabTrack,
   TrackLayout,
   TuningRecord,
 } from './types.ts';
+
+// The engine object the module exports; JSON-valued members answer text.
+export interface EditorEngineModule {
+  ok(): boolean;
+  status(): string;
+  selection(): string;
+  takeEffects(): string;
+  load(docJson: string): boolean;
+  markSaved(): void;
+  undo(): string;
+  redo(): string;
+  doc(): string;
+  cursor(): number;
+  setCursor(cursor: number): void;
+  upperOctave(): boolean;
+  dirty(): boolean;
+  setDirty(dirty: boolean): void;
+  audio(): string;
+  audioPlaying(): boolean;
+  duration(): number;
+  setDuration(value: number): boolean;
+  metronome(): boolean;
+  setMetronome(on: boolean): void;
+  countIn(): boolean;
+  setCountIn(on: boolean): void;
+  triplet(): boolean;
+  setTriplet(on: boolean): void;
+  tuplet(): number;
+  setTuplet(size: number): boolean;
+  modifierOverrides(): string;
+  delete(): void;
+}
+
+// The editing engine as the shell uses it. The document stays in the core;
+// reading `doc`, `track` or `entries` answers a fresh copy.
+export interface EditorEngine {
+  status(): StatusRecord;
+  selection(): EntryRange | null;
+  takeEffects(): Effect[];
+  load(doc: TabDocument): void;
+  markSaved(): void;
+  // Inputs that answer their notices.
+  undo(): string[];
+  redo(): string[];
+  readonly doc: TabDocument;
+  readonly track: TabTrack;
+  readonly entries: TabEntry[];
+  // Written after a reconnect: the cursor is clamped to the entry count.
+  cursor: number;
+  readonly upperOctave: boolean;
+  dirty: boolean;
+  readonly audio: AudioState | null;
+  readonly audioPlaying: boolean;
+  duration: number;
+  metronome: boolean;
+  countIn: boolean;
+  triplet: boolean;
+  tuplet: 5 | 6 | 7 | null;
+  readonly modifierOverrides: StringModifiers;
+  // Frees the core's engine; the object is unusable afterwards.
+  dispose(): void;
+}
 
 // What the Emscripten module exports (see core/wasm/bindings.cpp).
 export interface CoreModule {
@@ -21,6 +92,8 @@ export interface CoreModule {
   // Text forms
 
   // Key map and editing engine
+  keymap(): string;
+  EditorEngine: new (optionsJson: string, clock: (() => number) | undefined) => EditorEngineModule;
 
   // Palette commands, settings and song transport
   paletteCommands(): string;
@@ -48,6 +121,8 @@ export interface Core {
   // Text forms
 
   // Key map and editing engine
+  keymap(): KeyMap;
+  createEngine(options: EditorOptions): EditorEngine;
 
   // Palette commands, settings and song transport
   // The thirty commands in table order (the same objects on every call).
@@ -89,6 +164,8 @@ export function wrapCore(module: CoreModule): Core {
     // Text forms
 
     // Key map and editing engine
+    keymap: () => answer<KeyMap>(module.keymap()),
+    createEngine: (options) => wrapEngine(module, options),
 
     // Palette commands, settings and song transport
     paletteCommands: () => palette().rows,
@@ -105,6 +182,94 @@ export function wrapCore(module: CoreModule): Core {
     clampTime: (audio, t) => module.clampTime(t, audio.duration),
     formatTime: (seconds) => module.formatTime(seconds),
     loopEndSlack: module.loopEndSlack(),
+  };
+}
+
+function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
+  const { audioClock, ...records } = options;
+  const engine = new module.EditorEngine(JSON.stringify(records), audioClock);
+  if (!engine.ok()) {
+    const reason = module.lastError();
+    engine.delete();
+    throw new Error(reason);
+  }
+  const check = (done: boolean): void => {
+    if (!done) throw new Error(module.lastError());
+  };
+  const json = <T>(text: string): T => JSON.parse(text) as T;
+  return {
+    status: () => json<StatusRecord>(engine.status()),
+    selection: () => json<EntryRange | null>(engine.selection()),
+    takeEffects: () => json<Effect[]>(engine.takeEffects()),
+    load: (doc) => check(engine.load(JSON.stringify(doc))),
+    markSaved: () => engine.markSaved(),
+    undo: () => json<string[]>(engine.undo()),
+    redo: () => json<string[]>(engine.redo()),
+    get doc() {
+      return json<TabDocument>(engine.doc());
+    },
+    get track() {
+      return this.doc.tracks[0];
+    },
+    get entries() {
+      return this.doc.tracks[0].entries;
+    },
+    get cursor() {
+      return engine.cursor();
+    },
+    set cursor(value: number) {
+      engine.setCursor(value);
+    },
+    get upperOctave() {
+      return engine.upperOctave();
+    },
+    get dirty() {
+      return engine.dirty();
+    },
+    set dirty(value: boolean) {
+      engine.setDirty(value);
+    },
+    get audio() {
+      return json<AudioState | null>(engine.audio());
+    },
+    get audioPlaying() {
+      return engine.audioPlaying();
+    },
+    get duration() {
+      return engine.duration();
+    },
+    set duration(value: number) {
+      check(engine.setDuration(value));
+    },
+    get metronome() {
+      return engine.metronome();
+    },
+    set metronome(on: boolean) {
+      engine.setMetronome(on);
+    },
+    get countIn() {
+      return engine.countIn();
+    },
+    set countIn(on: boolean) {
+      engine.setCountIn(on);
+    },
+    get triplet() {
+      return engine.triplet();
+    },
+    set triplet(on: boolean) {
+      engine.setTriplet(on);
+    },
+    get tuplet() {
+      const size = engine.tuplet();
+      return size === 0 ? null : (size as 5 | 6 | 7);
+    },
+    set tuplet(size: 5 | 6 | 7 | null) {
+      check(engine.setTuplet(size ?? 0));
+    },
+    get modifierOverrides() {
+      return json<StringModifiers>(engine.modifierOverrides());
+    },
+    dispose: () => engine.delete(),
   };
 }
 

@@ -133,6 +133,96 @@ export interface PaletteCommand {
 // The texts typed for one command by argument name; a missing member reads as
 // an empty text.
 export type CommandArgs = Record<string, string>;
+// Key map and editing engine
+
+export type Platform = 'mac' | 'windows' | 'linux';
+
+export interface FretKeyRow {
+  normal: number;
+  caps: number;
+}
+
+export type ModifierCombination =
+  | 'none' | 'Shift' | 'Ctrl' | 'Alt' | 'Shift+Ctrl' | 'Shift+Alt' | 'Ctrl+Alt' | 'Shift+Ctrl+Alt';
+
+// Combination to string slot name, in the order the combinations were set.
+export type ModifierMap = Partial<Record<ModifierCombination, string>>;
+
+// Tuning family name to its map.
+export type StringModifiers = Record<string, ModifierMap>;
+
+export interface KeyBinding {
+  action: string;
+  keys: string;
+  code: string;
+  mod: boolean;
+  shift: boolean;
+  alt: boolean;
+}
+
+export interface KeyMap {
+  generatedFrom: string;
+  brindlet: Record<string, FretKeyRow>;
+  stringModifiers: StringModifiers;
+  bindings: KeyBinding[];
+}
+
+export interface KeyStroke {
+  code: string;
+  shift?: boolean;
+  ctrl?: boolean;
+  alt?: boolean;
+  meta?: boolean;
+  capsLock?: boolean;
+  repeat?: boolean;
+}
+
+export type KeyHit =
+  | { type: 'fret'; code: string; shift: boolean; ctrl: boolean; alt: boolean }
+  | { type: 'action'; action: string }
+  | null;
+
+// Entries [from, to) of the selection.
+export type EntryRange = [from: number, to: number];
+
+export interface FieldStatus {
+  kind: 'chord' | 'fingering' | 'count' | 'modifier';
+  text: string;
+}
+
+export interface StatusRecord {
+  duration: number;
+  upperOctave: boolean;
+  triplet: boolean;
+  tuplet: 5 | 6 | 7 | null;
+  palmMute: boolean;
+  letRing: boolean;
+  insertMode: boolean;
+  stackPending: boolean;
+  field: FieldStatus | null;
+  selection: EntryRange | null;
+  metronome: boolean;
+  countIn: boolean;
+  pendingSection: string | null;
+  dirty: boolean;
+}
+
+export type Effect =
+  | { type: 'palette' }
+  | { type: 'togglePlay'; fromEntry: number }
+  | { type: 'print' }
+  | { type: 'save'; as: boolean }
+  | { type: 'open' }
+  | { type: 'new' }
+  | { type: 'loadAudio' }
+  | { type: 'audioPlay'; from: number }
+  | { type: 'audioPause' }
+  | { type: 'audioSeek'; to: number }
+  | { type: 'reconnectAudio' }
+  | { type: 'exportGp' }
+  | { type: 'exportText' }
+  | { type: 'help' }
+  | { type: 'saveSettings' };
 
 export interface AudioState {
   path: string;
@@ -153,3 +243,11 @@ export interface SavedAudio {
 // these members.
 export type LoopTimes = Pick<AudioState, 'loopStart' | 'loopEnd'>;
 export type SongTimes = Pick<AudioState, 'duration' | 'loopStart' | 'loopEnd'>;
+// What the page gives the engine at construction; the key map is always the built-in one.
+export interface EditorOptions {
+  platform: Platform;
+  modifierOverrides?: StringModifiers;
+  doc?: TabDocument;
+  // The song position in seconds, called synchronously by the core.
+  audioClock?: () => number;
+}

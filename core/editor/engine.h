@@ -1,0 +1,187 @@
+// The one editing engine: the document being edited and everything about the
+// editing around it (cursor, selection, note length, modes, the open input
+// field, clipboard, pending marks, string-modifier overrides, the song's
+// transport record, undo history, notices and the effect queue).
+//
+// It is headless: every input is one synchronous call that runs to completion,
+// answers notice texts and leaves requests for the outside world as effects.
+// Its handlers live in files of their own per concern (key dispatch and entry,
+// editing actions, input fields, palette commands, song transport); this file
+// and engine.cpp hold the state and the recording edits they share.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "document/edit_result.h"
+#include "document/model.h"
+#include "editor/audio_state.h"
+#include "editor/effect.h"
+#include "editor/input_field.h"
+#include "editor/keymap.h"
+
+namespace brindlet {
+
+struct EditorOptions {
+  KeyMap keymap = ::brindlet::keymap;
+  // "mac", "windows" or "linux": decides the command modifier.
+  std::string platform = "linux";
+  // The song's playback position in seconds; without one the position is 0.
+  std::function<double()> audioClock;
+  std::optional<StringModifiers> modifierOverrides;
+  // The document to start with; it must have at least one track.
+  std::optional<TabDocument> doc;
+};
+
+// One step of the undo or redo history. The document copy shares its
+// entries with the documents before and after it, so a step holds only what
+// its edit changed.
+struct UndoStep {
+  TabDocument doc;
+  int cursor = 0;
+};
+
+struct FieldStatus {
+  std::string kind;
+  std::string text;
+  friend bool operator==(const FieldStatus&, const FieldStatus&) = default;
+};
+
+// What the status strip draws, members in the order it reads them.
+struct StatusRecord {
+  int duration = 4;
+  bool upperOctave = false;
+  bool triplet = false;
+  std::optional<int> tuplet;
+  bool palmMute = false;
+  bool letRing = false;
+  bool insertMode = false;
+  bool stackPending = false;
+  std::optional<FieldStatus> field;
+  std::optional<EntryRange> selection;
+  bool metronome = false;
+  bool countIn = false;
+  std::optional<std::string> pendingSection;  // the pending section's label
+  bool dirty = false;
+  friend bool operator==(const StatusRecord&, const StatusRecord&) = default;
+};
+
+class EditorEngine {
+ public:
+  explicit EditorEngine(EditorOptions options = {});
+
+  // --- State (the shell reads these; after a reconnect it writes cursor,
+  // duration, metronome, countIn, triplet, tuplet and dirty).
+  TabDocument doc;
+  int cursor = 0;             // between entries: entry i lies between i and i + 1
+  std::optional<int> anchor;  // the fixed end of the selection
+  int duration = 4;           // note value of new entries: 1, 2, 4, 8, 16 or 32
+  bool upperOctave = false;   // Caps Lock: fret keys give frets 13 to 24
+  bool triplet = false;       // triplet mode
+  std::optional<int> tuplet;  // 5, 6 or 7; never set while triplet is on
+  bool palmMute = false;
+  bool letRing = false;
+  bool insertMode = false;    // off is overwrite mode
+  bool stackPending = false;  // the next fret key adds to the entry before the cursor
+  bool metronome = false;
+  bool countIn = false;
+  bool dirty = false;  // unsaved changes
+  std::optional<InputField> field;
+  std::optional<std::vector<TabEntry>> clipboard;  // copied entries, without bar marks
+  std::optional<SectionMark> pendingSection;       // waits for the next entry placed at the end
+  std::optional<BarChange> pendingChange;          // likewise
+  StringModifiers modifierOverrides;
+  std::optional<AudioState> audio;
+  bool audioPlaying = false;  // the song is meant to be playing
+  KeyMap keymap;
+  std::string platform;
+  std::vector<UndoStep> undoStack;   // oldest first
+  std::vector<UndoStep> redoStack;   // most recently undone last
+  std::vector<std::string> notices;  // of the current input
+  std::vector<Effect> effects;
+  std::function<double()> clock;
+
+  // The edited track (the document's first) and its entries, read afresh so
+  // they follow the document through load, undo and redo.
+  TabTrack& track() { return doc.tracks[0]; }
+  const TabTrack& track() const { return doc.tracks[0]; }
+  EntryList& entries() { return track().entries; }
+  const EntryList& entries() const { return track().entries; }
+  int entryCount() const { return static_cast<int>(entries().size()); }
+
+  // --- Reading
+  StatusRecord status() const;
+  std::optional<EntryRange> selection() const;
+  std::vector<Effect> takeEffects();
+  // The string-modifier map of the current tuning's family.
+  const ModifierMap& modifiers() const;
+
+  // --- Inputs handled here
+  void load(TabDocument newDoc);
+  void markSaved();
+
+  // --- Operations the handlers share
+  void effect(Effect e);
+  void notice(std::string text);
+  // A refusal: one notice, after which the handler changes nothing.
+  void refuse(std::string text);
+  static const char* onOff(bool value) { return value ? "on" : "off"; }
+
+  // Runs an input that answers notices (a key stroke, a Caps Lock resync, a
+  // song loaded, a palette command): a new list, then the body; answers the
+  // list. An answered list is a copy, so later inputs never change it.
+  template <class Body>
+  std::vector<std::string> runInput(Body&& body) {
+    notices = {};
+    std::forward<Body>(body)();
+    return notices;
+  }
+
+  // Runs an edit of the document as one undoable step. The step is recorded
+  // even when the edit changes nothing, so handlers refuse before this.
+  template <class Edit>
+  void commit(Edit&& edit) {
+    TabDocument before = doc;
+    const int cursorBefore = cursor;
+    std::forward<Edit>(edit)();
+    pushUndo(std::move(before), cursorBefore);
+  }
+
+  // Runs a document operation that may refuse (it answers a result with
+  // `ok` and `notice`): one undoable step, or, on a refusal, no trace at all
+  // (the document is put back even if the operation changed part of it).
+  template <class Operation>
+  void docChange(Operation&& operation) {
+    TabDocument before = doc;
+    const auto result = std::forward<Operation>(operation)(doc);
+    if (!result.ok) {
+      doc = std::move(before);
+      if (const std::string* text = noticeText(result.notice)) refuse(*text);
+      return;
+    }
+    pushUndo(std::move(before));
+    if (const std::string* text = noticeText(result.notice)) notice(*text);
+  }
+
+  // Records a step whose copy the caller took: clears redo, sets dirty.
+  void pushUndo(TabDocument before);
+  void pushUndo(TabDocument before, int cursorBefore);
+  void undo();
+  void redo();
+
+  // Runs one key-map action by id; an id without a handler does nothing.
+  void action(std::string_view id);
+
+ private:
+  static const std::string* noticeText(const std::string& text) { return &text; }
+  static const std::string* noticeText(const std::optional<std::string>& text) {
+    return text ? &*text : nullptr;
+  }
+  void restore(std::vector<UndoStep>& from, std::vector<UndoStep>& to, const char* emptyText);
+};
+
+}  // namespace brindlet

@@ -1,0 +1,24 @@
+// The key map's records as JSON: the whole table for the page's key labels,
+// the string-modifier maps of the settings file, and key strokes from the page.
+#pragma once
+
+#include "editor/keymap.h"
+#include "json/json.h"
+
+namespace brindlet {
+
+void writeKeyMapJson(JsonWriter& w, const KeyMap& map);
+void writeModifierMapJson(JsonWriter& w, const ModifierMap& map);
+void writeStringModifiersJson(JsonWriter& w, const StringModifiers& modifiers);
+
+// Reads the settings file's string modifiers, never failing: a value that is
+// not an object gives no overrides, a family whose map is not an object gets
+// an empty map (it plays no string, as it would have), and combinations whose
+// slot is not a text are left out (they could match no string).
+StringModifiers readStringModifiersJson(const Json& value);
+
+// Reads a key stroke; a missing or non-text code is empty, and each flag is
+// true when its member is truthy (a missing member is false).
+KeyStroke readKeyStrokeJson(const Json& value);
+
+}  // namespace brindlet

@@ -1,0 +1,122 @@
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { loadCore } from '../../tests/node/load-core.ts';
+import type { Core, EditorEngine } from './core.ts';
+import type { StatusRecord, TabDocument } from './types.ts';
+
+let core: Core;
+const engines: EditorEngine[] = [];
+before(async () => {
+  core = await loadCore();
+});
+after(() => {
+  for (const engine of engines) engine.dispose();
+});
+
+function engineOf(options: Parameters<Core['createEngine']>[0]): EditorEngine {
+  const engine = core.createEngine(options);
+  engines.push(engine);
+  return engine;
+}
+
+function docOf(frets: number[]): TabDocument {
+  const doc = core.newDocument();
+  doc.tracks[0].entries = frets.map((fret) => ({ notes: [{ string: 0, fret, tech: [] }], duration: 4 }));
+  return doc;
+}
+
+const defaultStatus: StatusRecord = {
+  duration: 4, upperOctave: false, triplet: false, tuplet: null, palmMute: false, letRing: false,
+  insertMode: false, stackPending: false, field: null, selection: null, metronome: false, countIn: false,
+  pendingSection: null, dirty: false,
+};
+
+test('the key map is exported for key labels', () => {
+  const keymap = core.keymap();
+  assert.equal(keymap.generatedFrom, 'KEYMAP.md');
+  assert.equal(Object.keys(keymap.brindlet).length, 13);
+  assert.deepEqual(keymap.brindlet.Equal, { normal: 12, caps: 24 });
+  assert.deepEqual(keymap.stringModifiers['Bass EADG'], { none: 'E', Shift: 'A', Ctrl: 'D', Alt: 'G' });
+  assert.equal(keymap.bindings.length, 56);
+  const playPause = keymap.bindings.find((b) => b.action === 'audio.playPause');
+  assert.equal(playPause?.keys, '\\');
+  assert.equal(keymap.bindings.find((b) => b.action === 'field.cancel')?.keys, 'Esc');
+});
+
+test('an engine built without a document holds an empty bass document', () => {
+  const engine = engineOf({ platform: 'linux' });
+  assert.deepEqual(engine.status(), defaultStatus);
+  assert.deepEqual(engine.doc, core.newDocument());
+  assert.equal(engine.track.tuning.family, 'Bass EADG');
+  assert.equal(engine.cursor, 0);
+  assert.equal(engine.audio, null);
+  assert.equal(engine.audioPlaying, false);
+  assert.equal(engine.upperOctave, false);
+  assert.equal(engine.tuplet, null);
+  assert.deepEqual(engine.modifierOverrides, {});
+  assert.deepEqual(engine.takeEffects(), []);
+  assert.equal(engine.selection(), null);
+});
+
+test('an engine starts from the given document, overrides and clock', () => {
+  let asked = 0;
+  const doc = docOf([3, 5, 7]);
+  const overrides = { 'Guitar 6': { Shift: 'e', none: 'E' }, 'Bass EADG': { none: 'G' } };
+  const engine = engineOf({ platform: 'mac', doc, modifierOverrides: overrides, audioClock: () => ++asked });
+  assert.deepEqual(engine.doc, doc);
+  assert.deepEqual(engine.entries.map((e) => e.notes[0].fret), [3, 5, 7]);
+  assert.equal(engine.cursor, 0);
+  assert.deepEqual(engine.modifierOverrides, overrides);
+  assert.deepEqual(Object.keys(engine.modifierOverrides), ['Guitar 6', 'Bass EADG']);
+  assert.equal(asked, 0, 'the clock is read only by the song actions');
+});
+
+test('options the core cannot read are refused with the reason', () => {
+  assert.throws(() => core.createEngine({ platform: 'amiga' as 'mac' }), /platform/);
+  const broken = docOf([3]);
+  broken.tracks[0].entries[0].notes[0].fret = 30;
+  assert.throws(() => core.createEngine({ platform: 'linux', doc: broken }), /^Error: document: /);
+});
+
+test('load, status and an empty history through the binding', () => {
+  const engine = engineOf({ platform: 'windows' });
+  engine.load(docOf([1, 2, 3, 4]));
+  assert.equal(engine.cursor, 4);
+  assert.deepEqual(engine.status(), defaultStatus);
+  assert.deepEqual(engine.undo(), ['Nothing to undo']);
+  assert.deepEqual(engine.redo(), ['Nothing to redo']);
+  assert.equal(engine.dirty, false, 'a refused undo leaves the document saved');
+  assert.equal(engine.entries.length, 4);
+
+  const bad = docOf([1]);
+  bad.tracks = [];
+  assert.throws(() => engine.load(bad), /at least one track/);
+  assert.equal(engine.entries.length, 4, 'a refused document changes nothing');
+});
+
+test('the shell restores its fields after a reconnect', () => {
+  const engine = engineOf({ platform: 'linux' });
+  engine.load(docOf([0, 0, 0]));
+  engine.cursor = 99;
+  assert.equal(engine.cursor, 3);
+  engine.cursor = -2;
+  assert.equal(engine.cursor, 0);
+  engine.cursor = 2;
+  engine.duration = 16;
+  assert.throws(() => { engine.duration = 3; }, /note value/);
+  engine.metronome = true;
+  engine.countIn = true;
+  engine.triplet = true;
+  engine.tuplet = 6;
+  assert.equal(engine.triplet, false, 'a tuplet mode ends triplet mode');
+  assert.throws(() => { engine.tuplet = 4 as 5; }, /tuplet/);
+  engine.dirty = true;
+  assert.deepEqual(engine.status(), {
+    ...defaultStatus, duration: 16, tuplet: 6, metronome: true, countIn: true, dirty: true,
+  });
+  engine.triplet = true;
+  assert.equal(engine.tuplet, null);
+  engine.markSaved();
+  assert.equal(engine.dirty, false);
+});
