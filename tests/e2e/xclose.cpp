@@ -1,0 +1,82 @@
+// Asks the windows of one process to close, as a window manager's close
+// button does (WM_DELETE_WINDOW), or counts them. The test's X server runs
+// no window manager.
+//
+//   xclose close <pid>   sends the close request; exit 1 when no window
+//   xclose count <pid>   prints the number of mapped windows
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+long windowPid(Display* display, Window window, Atom pidAtom) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data && count == 1)
+    pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+  if (data) XFree(data);
+  return pid;
+}
+
+std::vector<Window> windowsOf(Display* display, long pid) {
+  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  Window root = DefaultRootWindow(display), parent, *children = nullptr;
+  unsigned int n = 0;
+  std::vector<Window> found;
+  if (!XQueryTree(display, root, &root, &parent, &children, &n)) return found;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable ||
+        attributes.override_redirect)
+      continue;
+    if (windowPid(display, children[i], pidAtom) == pid) found.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "count") != 0)) {
+    std::fprintf(stderr, "usage: xclose close|count <pid>\n");
+    return 2;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "xclose: no display\n");
+    return 2;
+  }
+  long pid = std::strtol(argv[2], nullptr, 10);
+  std::vector<Window> windows = windowsOf(display, pid);
+  if (std::strcmp(argv[1], "count") == 0) {
+    std::printf("%zu\n", windows.size());
+    XCloseDisplay(display);
+    return 0;
+  }
+  Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  for (Window w : windows) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, w, False, NoEventMask, &event);
+  }
+  XFlush(display);
+  XCloseDisplay(display);
+  return windows.empty() ? 1 : 0;
+}
