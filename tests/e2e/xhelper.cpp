@@ -1,9 +1,13 @@
-// Asks the windows of one process to close, as a window manager's close
-// button does (WM_DELETE_WINDOW), or counts them. The test's X server runs
-// no window manager.
+// What the end-to-end test asks of its X server, which runs no window
+// manager:
 //
-//   xclose close <pid>   sends the close request; exit 1 when no window
-//   xclose count <pid>   prints the number of mapped windows
+//   xhelper close <pid>   asks the windows of a process to close, as a window
+//                         manager's close button does (WM_DELETE_WINDOW);
+//                         exit 1 when it has no window
+//   xhelper count <pid>   prints the number of its mapped windows
+//   xhelper caps on|off   locks or unlocks Caps Lock
+//   xhelper caps state    prints on or off
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -47,15 +51,37 @@ std::vector<Window> windowsOf(Display* display, long pid) {
 
 }  // namespace
 
+int caps(Display* display, const char* what) {
+  int opcode, event, error, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(display, &opcode, &event, &error, &major, &minor)) return 1;
+  if (std::strcmp(what, "state") == 0) {
+    XkbStateRec state;
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return 1;
+    std::printf("%s\n", (state.locked_mods & LockMask) ? "on" : "off");
+    return 0;
+  }
+  bool on = std::strcmp(what, "on") == 0;
+  if (!on && std::strcmp(what, "off") != 0) return 2;
+  if (!XkbLockModifiers(display, XkbUseCoreKbd, LockMask, on ? LockMask : 0)) return 1;
+  XSync(display, False);
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "count") != 0)) {
-    std::fprintf(stderr, "usage: xclose close|count <pid>\n");
+  if (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "count") != 0 &&
+                    std::strcmp(argv[1], "caps") != 0)) {
+    std::fprintf(stderr, "usage: xhelper close|count <pid> | caps on|off|state\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
-    std::fprintf(stderr, "xclose: no display\n");
+    std::fprintf(stderr, "xhelper: no display\n");
     return 2;
+  }
+  if (std::strcmp(argv[1], "caps") == 0) {
+    int result = caps(display, argv[2]);
+    XCloseDisplay(display);
+    return result;
   }
   long pid = std::strtol(argv[2], nullptr, 10);
   std::vector<Window> windows = windowsOf(display, pid);
