@@ -48,6 +48,16 @@ export interface Run {
   // The exit code; the process is killed (by its id) when it outlives `ms`.
   exited: (ms: number) => Promise<number | null>;
   alive: () => boolean;
+  // Ends the program by its id when it still runs.
+  stop: () => void;
+}
+
+const started = new Set<Run>();
+
+// Ends every program this harness started that still runs.
+export function stopAll(): void {
+  for (const run of started) run.stop();
+  started.clear();
 }
 
 export function startProgram(program: string, env: Record<string, string | undefined>): Run {
@@ -57,10 +67,14 @@ export function startProgram(program: string, env: Record<string, string | undef
   let stderr = '';
   child.stderr!.on('data', (c: Buffer) => (stderr += c.toString()));
   const done = new Promise<number | null>((r) => child.on('exit', (code) => r(code)));
-  return {
+  const alive = () => child.exitCode === null && child.signalCode === null;
+  const run: Run = {
     child,
     stderr: () => stderr,
-    alive: () => child.exitCode === null && child.signalCode === null,
+    alive,
+    stop() {
+      if (child.pid && alive()) process.kill(child.pid, 'SIGKILL');
+    },
     async exited(ms: number) {
       let timer: NodeJS.Timeout | undefined;
       const timeout = new Promise<'timeout'>((r) => (timer = setTimeout(() => r('timeout'), ms)));
@@ -74,6 +88,8 @@ export function startProgram(program: string, env: Record<string, string | undef
       return result;
     },
   };
+  started.add(run);
+  return run;
 }
 
 // Polls until `check` answers a value, or fails after `ms`.

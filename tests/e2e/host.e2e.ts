@@ -3,7 +3,7 @@
 // calls the host commands and reports through save_results; the close guard
 // is checked with real close requests. Run by scripts/test.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -13,6 +13,7 @@ import {
   sleep,
   startProgram,
   startXServer,
+  stopAll,
   tempFolder,
   waitFor,
   x,
@@ -25,7 +26,10 @@ before(async () => {
   assert.ok(existsSync(e2eProgram), `${e2eProgram} is not built`);
   server = await startXServer();
 });
-after(() => server?.stop());
+after(() => {
+  stopAll();
+  server?.stop();
+});
 
 function readJson(path: string): Record<string, unknown> | undefined {
   try {
@@ -124,7 +128,14 @@ test('the page loads the core and alphaTab from the store and every command answ
     assert.deepEqual(c.unknown, error('command Quit not found'));
     assert.deepEqual(c.print_page, ok(null), 'answered before the print window closed');
     assert.equal(printWindows, 1, 'one print window opened');
+    assert.deepEqual(seen.access, {
+      windowOpen: 'refused',
+      frame: 'stayed',
+      notifications: 'denied',
+      location: 'brindlet://app/index.html',
+    });
   } finally {
+    stopAll();
     dir.remove();
   }
 });
@@ -158,6 +169,7 @@ test('a close with unsaved changes is cancelled and sends one close-requested ea
     assert.equal(code, 0, `exit code; stderr:\n${run.stderr()}`);
     assert.deepEqual(readJson(results), { phase: 'event', count: 2 });
   } finally {
+    stopAll();
     dir.remove();
   }
 });
@@ -176,6 +188,7 @@ test('a close without unsaved changes ends the program with 0 and sends no event
     assert.equal(await run.exited(20000), 0);
     assert.deepEqual(readJson(results), { phase: 'armed', count: 0 });
   } finally {
+    stopAll();
     dir.remove();
   }
 });
@@ -184,4 +197,94 @@ test('without a display the program says why on standard error and exits with 10
   const run = startProgram(e2eProgram, { DISPLAY: undefined, WAYLAND_DISPLAY: undefined, BRINDLET_SELFTEST: undefined });
   assert.equal(await run.exited(20000), 101);
   assert.match(run.stderr(), /^brindlet: could not start: no display/m);
+});
+
+// The program's web page process, found among its children by name.
+function webProcessOf(pid: number): number | undefined {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent === pid && readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) return Number(entry);
+    } catch {
+      // The process ended while we looked.
+    }
+  }
+  return undefined;
+}
+
+test('when the page process dies the page is loaded again and keeps the unsaved flag', { timeout: 90000 }, async () => {
+  const dir = tempFolder();
+  try {
+    const results = join(dir.path, 'results.json');
+    const run = startProgram(
+      e2eProgram,
+      programEnv(server.display, { BRINDLET_SELFTEST: JSON.stringify({ mode: 'crash' }), BRINDLET_RESULTS: results }),
+    );
+    const pid = run.child.pid!;
+    const first = await waitFor('the first page load', 60000, () => {
+      const r = readJson(results);
+      return r?.phase === 'loaded' ? r.load : undefined;
+    });
+    const web = await waitFor('the page process', 10000, () => webProcessOf(pid));
+    process.kill(web, 'SIGKILL');
+    const second = await waitFor('the page to load again', 30000, () => {
+      const r = readJson(results);
+      return r?.phase === 'loaded' && r.load !== first ? r.load : undefined;
+    });
+    assert.ok(run.alive());
+    // The flag survived, so the close becomes a question to the new page.
+    assert.equal(x(server.display, xhelper, ['close', String(pid)]).status, 0);
+    assert.equal(await run.exited(20000), 0, run.stderr());
+    assert.deepEqual(readJson(results), { phase: 'event', load: second });
+  } finally {
+    stopAll();
+    dir.remove();
+  }
+});
+
+function visibleWindows(pid: number): { id: string; name: string }[] {
+  const ids = x(server.display, 'xdotool', ['search', '--onlyvisible', '--pid', String(pid)]).stdout.trim();
+  return ids
+    .split('\n')
+    .filter(Boolean)
+    .map((id) => ({ id, name: x(server.display, 'xdotool', ['getwindowname', id]).stdout.trim() }));
+}
+
+function pressEscapeIn(id: string): void {
+  x(server.display, 'xdotool', ['windowfocus', '--sync', id, 'key', 'Escape']);
+}
+
+test('the native dialogs wait for the user while other calls are answered', { timeout: 90000 }, async () => {
+  const dir = tempFolder();
+  try {
+    const results = join(dir.path, 'results.json');
+    const run = startProgram(
+      e2eProgram,
+      programEnv(server.display, { BRINDLET_SELFTEST: JSON.stringify({ mode: 'dialogs' }), BRINDLET_RESULTS: results }),
+    );
+    const pid = run.child.pid!;
+    const pending = await waitFor('calls answered beside the open dialog', 60000, () => {
+      const r = readJson(results);
+      return r?.phase === 'open-pending' ? r : undefined;
+    });
+    assert.deepEqual(pending, { phase: 'open-pending', title: { ok: null }, caps: { ok: false } });
+    const chooser = await waitFor('the open dialog', 10000, () =>
+      visibleWindows(pid).find((w) => w.name !== 'Title set while a dialog waits'),
+    );
+    pressEscapeIn(chooser.id);
+    await waitFor('the cancelled open dialog', 10000, () => (readJson(results)?.phase === 'confirm-pending' ? true : undefined));
+    assert.deepEqual(readJson(results), { phase: 'confirm-pending', opened: { ok: null } });
+
+    const question = await waitFor('the discard question', 10000, () =>
+      visibleWindows(pid).find((w) => w.name === 'Unsaved changes'),
+    );
+    pressEscapeIn(question.id);
+    assert.equal(await run.exited(20000), 0, run.stderr());
+    assert.deepEqual(readJson(results), { phase: 'done', opened: { ok: null }, discarded: { ok: false } });
+  } finally {
+    stopAll();
+    dir.remove();
+  }
 });

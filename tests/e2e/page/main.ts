@@ -11,7 +11,7 @@ import { hostErrorText, invoke, listen } from '../../../web/host/host.ts';
 const NEW_DOCUMENT_SCORE_TEXT = ['\\track "Bass"', '\\staff {score tabs}', '\\tuning (G2 D2 A1 E1)', ':1 r |'].join('\n');
 
 interface Instructions {
-  mode: 'report' | 'guard' | 'clean' | 'bench';
+  mode: 'report' | 'guard' | 'clean' | 'crash' | 'dialogs' | 'bench';
   dir: string;
 }
 
@@ -136,12 +136,47 @@ async function checkCommands(dir: string, seen: Seen): Promise<void> {
   seen.commands = c;
 }
 
+function sleep(ms: number): Promise<void> {
+  return new Promise((r) => setTimeout(r, ms));
+}
+
+// What the page may not do: open windows, leave the app's origin (in a frame
+// or itself) or get permissions. A navigation that went through would end the
+// page before its report.
+async function checkAccess(seen: Seen): Promise<void> {
+  const a: Seen = {};
+  a.windowOpen = window.open('brindlet://app/index.html', '_blank') === null ? 'refused' : 'opened';
+  // A frame that loaded the data address would be of another origin, whose
+  // location the page can't read.
+  const frame = document.createElement('iframe');
+  frame.src = 'data:text/html,<p>elsewhere</p>';
+  document.body.appendChild(frame);
+  await sleep(500);
+  try {
+    const w = frame.contentWindow;
+    a.frame = w && w.location.href.startsWith('data:') ? 'left the origin' : 'stayed';
+  } catch {
+    a.frame = 'left the origin';
+  }
+  frame.remove();
+  try {
+    a.notifications = await withTimeout(Notification.requestPermission(), 5000, 'the permission answer');
+  } catch (e) {
+    a.notifications = hostErrorText(e);
+  }
+  location.assign('brindlet://elsewhere/index.html');
+  await sleep(1000);
+  a.location = location.href;
+  seen.access = a;
+}
+
 async function report(dir: string): Promise<void> {
   const seen: Seen = { userAgent: navigator.userAgent, secure: window.isSecureContext };
   for (const [what, check] of [
     ['core', () => checkCore(seen)],
     ['alphaTab', () => checkAlphaTab(seen)],
     ['commands', () => checkCommands(dir, seen)],
+    ['access', () => checkAccess(seen)],
   ] as const) {
     try {
       await check();
@@ -167,6 +202,34 @@ async function guard(dirty: boolean): Promise<void> {
   await invoke('save_results', { json: JSON.stringify({ phase: 'armed', count }) });
 }
 
+// Marks the page as unsaved and tells the harness which page load this is; a
+// close request then ends the program through force_quit.
+async function crash(): Promise<void> {
+  const load = performance.timeOrigin;
+  listen('close-requested', async () => {
+    await invoke('save_results', { json: JSON.stringify({ phase: 'event', load }) });
+    await invoke('force_quit');
+  });
+  await invoke('set_dirty', { dirty: true });
+  await invoke('save_results', { json: JSON.stringify({ phase: 'loaded', load }) });
+}
+
+// Opens the native dialogs and keeps calling the host while they wait; the
+// harness answers each dialog as a user would.
+async function dialogs(): Promise<void> {
+  const save = (report: Seen) => invoke('save_results', { json: JSON.stringify(report) });
+  const open = answerOf('pick_open');
+  const title = await answerOf('set_title', { title: 'Title set while a dialog waits' });
+  const caps = await answerOf('caps_lock_state');
+  await save({ phase: 'open-pending', title, caps });
+  const opened = await open;
+  const confirm = answerOf('confirm_discard', { message: '"Untitled" has unsaved changes. Discard them?' });
+  await save({ phase: 'confirm-pending', opened });
+  const discarded = await confirm;
+  await save({ phase: 'done', opened, discarded });
+  await invoke('quit');
+}
+
 async function main(): Promise<void> {
   const firstCall = performance.now();
   const keys = await invoke<string | null>('selftest_keys');
@@ -180,6 +243,10 @@ async function main(): Promise<void> {
       return guard(true);
     case 'clean':
       return guard(false);
+    case 'crash':
+      return crash();
+    case 'dialogs':
+      return dialogs();
     default:
       return report(instructions.dir);
   }
