@@ -39,6 +39,28 @@ function readJson(path: string): Record<string, unknown> | undefined {
   }
 }
 
+function visibleWindows(pid: number): { id: string; name: string }[] {
+  const ids = x(server.display, 'xdotool', ['search', '--onlyvisible', '--pid', String(pid)]).stdout.trim();
+  return ids
+    .split('\n')
+    .filter(Boolean)
+    .map((id) => ({ id, name: x(server.display, 'xdotool', ['getwindowname', id]).stdout.trim() }));
+}
+
+function isVisible(id: string): boolean {
+  return x(server.display, xhelper, ['visible', id]).stdout.trim() === '1';
+}
+
+// Answers a dialog with Escape as a user would, trying again while it stays.
+async function pressEscapeIn(id: string): Promise<void> {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    x(server.display, 'xdotool', ['windowfocus', '--sync', id, 'key', 'Escape']);
+    for (let i = 0; i < 20 && isVisible(id); i++) await sleep(100);
+    if (!isVisible(id)) return;
+  }
+  throw new Error(`window ${id} did not close on Escape`);
+}
+
 function capsLockOn(): boolean {
   return x(server.display, xhelper, ['caps', 'state']).stdout.trim() === 'on';
 }
@@ -69,14 +91,13 @@ test('the page loads the core and alphaTab from the store and every command answ
       }),
     );
     // print_page opens the web view's print window; close it as a user would.
-    let printWindows = 0;
+    const printWindows = new Set<string>();
     const closer = (async () => {
       while (run.alive()) {
-        const found = x(server.display, 'xdotool', ['search', '--name', '^Print$']).stdout.trim().split('\n')[0];
+        const found = x(server.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Print$']).stdout.trim();
         if (found) {
-          printWindows += 1;
-          x(server.display, 'xdotool', ['windowfocus', '--sync', found, 'key', 'Escape']);
-          await sleep(1000);
+          printWindows.add(found);
+          await pressEscapeIn(found.split('\n')[0]);
         }
         await sleep(250);
       }
@@ -127,7 +148,7 @@ test('the page loads the core and alphaTab from the store and every command answ
     assert.deepEqual(c.selftest_keys, ok(JSON.stringify({ mode: 'report', dir: files })));
     assert.deepEqual(c.unknown, error('command Quit not found'));
     assert.deepEqual(c.print_page, ok(null), 'answered before the print window closed');
-    assert.equal(printWindows, 1, 'one print window opened');
+    assert.equal(printWindows.size, 1, 'one print window opened');
     assert.deepEqual(seen.access, {
       windowOpen: 'refused',
       frame: 'stayed',
@@ -244,18 +265,6 @@ test('when the page process dies the page is loaded again and keeps the unsaved 
   }
 });
 
-function visibleWindows(pid: number): { id: string; name: string }[] {
-  const ids = x(server.display, 'xdotool', ['search', '--onlyvisible', '--pid', String(pid)]).stdout.trim();
-  return ids
-    .split('\n')
-    .filter(Boolean)
-    .map((id) => ({ id, name: x(server.display, 'xdotool', ['getwindowname', id]).stdout.trim() }));
-}
-
-function pressEscapeIn(id: string): void {
-  x(server.display, 'xdotool', ['windowfocus', '--sync', id, 'key', 'Escape']);
-}
-
 test('the native dialogs wait for the user while other calls are answered', { timeout: 90000 }, async () => {
   const dir = tempFolder();
   try {
@@ -273,14 +282,14 @@ test('the native dialogs wait for the user while other calls are answered', { ti
     const chooser = await waitFor('the open dialog', 10000, () =>
       visibleWindows(pid).find((w) => w.name !== 'Title set while a dialog waits'),
     );
-    pressEscapeIn(chooser.id);
+    await pressEscapeIn(chooser.id);
     await waitFor('the cancelled open dialog', 10000, () => (readJson(results)?.phase === 'confirm-pending' ? true : undefined));
     assert.deepEqual(readJson(results), { phase: 'confirm-pending', opened: { ok: null } });
 
     const question = await waitFor('the discard question', 10000, () =>
       visibleWindows(pid).find((w) => w.name === 'Unsaved changes'),
     );
-    pressEscapeIn(question.id);
+    await pressEscapeIn(question.id);
     assert.equal(await run.exited(20000), 0, run.stderr());
     assert.deepEqual(readJson(results), { phase: 'done', opened: { ok: null }, discarded: { ok: false } });
   } finally {

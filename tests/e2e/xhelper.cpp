@@ -5,6 +5,7 @@
 //                         manager's close button does (WM_DELETE_WINDOW);
 //                         exit 1 when it has no window
 //   xhelper count <pid>   prints the number of its mapped windows
+//   xhelper visible <id>  prints 1 when that window is mapped, else 0
 //   xhelper caps on|off   locks or unlocks Caps Lock
 //   xhelper caps state    prints on or off
 #include <X11/XKBlib.h>
@@ -69,8 +70,8 @@ int caps(Display* display, const char* what) {
 
 int main(int argc, char** argv) {
   if (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "count") != 0 &&
-                    std::strcmp(argv[1], "caps") != 0)) {
-    std::fprintf(stderr, "usage: xhelper close|count <pid> | caps on|off|state\n");
+                    std::strcmp(argv[1], "caps") != 0 && std::strcmp(argv[1], "visible") != 0)) {
+    std::fprintf(stderr, "usage: xhelper close|count <pid> | visible <id> | caps on|off|state\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -82,6 +83,16 @@ int main(int argc, char** argv) {
     int result = caps(display, argv[2]);
     XCloseDisplay(display);
     return result;
+  }
+  if (std::strcmp(argv[1], "visible") == 0) {
+    // A window that is gone raises an X error; it counts as not visible.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    XWindowAttributes attributes{};
+    Window window = std::strtoul(argv[2], nullptr, 0);
+    bool mapped = XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    std::printf("%d\n", mapped ? 1 : 0);
+    XCloseDisplay(display);
+    return 0;
   }
   long pid = std::strtol(argv[2], nullptr, 10);
   std::vector<Window> windows = windowsOf(display, pid);
