@@ -154,6 +154,8 @@ std::optional<std::string> writeWholeFile(const std::string& path, std::string_v
   if (exists && S_ISDIR(st.st_mode)) return osErrorText(EISDIR);
   // A device or FIFO can't be replaced by a rename; it is written as it is.
   if (exists && !S_ISREG(st.st_mode)) return writeInPlace(*target, bytes);
+  // A file the user may not write stays as it is, though a rename could replace it.
+  if (exists && ::access(target->c_str(), W_OK) != 0) return osErrorText(errno);
 
   std::string folder = folderOf(*target);
   std::string temporary;

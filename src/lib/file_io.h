@@ -18,9 +18,10 @@ Expected<std::string> readWholeFile(const std::string& path);
 // Replaces the file at `path` with `bytes` so that a failure never destroys
 // the previous contents: the bytes go to a temporary file in the same folder,
 // which is flushed to disk and renamed over the target. A symbolic link is
-// followed to its target, and an existing file keeps its permissions. Only
-// when the folder takes no new file (read-only folder, writable file) is the
-// file written in place. Answers the error text of a failure, or nothing.
+// followed to its target, and an existing file keeps its permissions; a file
+// the user may not write is refused as a write in place would be. Only when
+// the folder takes no new file (read-only folder, writable file) is the file
+// written in place. Answers the error text of a failure, or nothing.
 std::optional<std::string> writeWholeFile(const std::string& path, std::string_view bytes);
 
 // Creates a folder together with every missing folder above it.

@@ -1,5 +1,5 @@
-// What every command body may reach: the platform, the one piece of shared
-// state and the compiled-in configuration.
+// What every command body may reach: the platform and the one piece of shared
+// state.
 #pragma once
 
 #include "dirty.h"

@@ -92,32 +92,38 @@ TEST(WriteWholeFile, FollowsASymbolicLinkToItsTarget) {
 
 // Permissions do not bind the superuser, so as root the checks run in a child
 // process that has given its privileges up.
-int readOnlyFolderChecks(const TempFolder& dir) {
+int permissionChecks(const TempFolder& dir) {
   if (::chmod(dir.file("ro").c_str(), 0555) != 0) return 10;
   if (writeWholeFile(dir.file("ro/a.txt"), "new") != std::nullopt) return 11;
   if (readFileText(dir.file("ro/a.txt")) != "new") return 12;
   // A new file can't be made there at all.
   if (writeWholeFile(dir.file("ro/b.txt"), "x") != "Permission denied (os error 13)") return 13;
+  // A read-only file in a writable folder is refused, not replaced.
+  if (::chmod(dir.file("rw/locked.txt").c_str(), 0444) != 0) return 14;
+  if (writeWholeFile(dir.file("rw/locked.txt"), "x") != "Permission denied (os error 13)") return 15;
+  if (readFileText(dir.file("rw/locked.txt")) != "kept") return 16;
   return 0;
 }
 
-TEST(WriteWholeFile, AReadOnlyFolderFallsBackToWritingTheFileInPlace) {
+TEST(WriteWholeFile, PermissionsDecideAsForAWriteInPlace) {
   TempFolder dir;
   std::filesystem::create_directory(dir.file("ro"));
+  std::filesystem::create_directory(dir.file("rw"));
   writeFileText(dir.file("ro/a.txt"), "old");
+  writeFileText(dir.file("rw/locked.txt"), "kept");
   if (::geteuid() != 0) {
-    EXPECT_EQ(readOnlyFolderChecks(dir), 0);
+    EXPECT_EQ(permissionChecks(dir), 0);
     return;
   }
   const uid_t nobody = 65534;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chown(dir.file("ro").c_str(), nobody, nobody), 0);
-  ASSERT_EQ(::chown(dir.file("ro/a.txt").c_str(), nobody, nobody), 0);
+  for (const char* name : {"ro", "ro/a.txt", "rw", "rw/locked.txt"})
+    ASSERT_EQ(::chown(dir.file(name).c_str(), nobody, nobody), 0) << name;
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(20);
-    ::_exit(readOnlyFolderChecks(dir));
+    ::_exit(permissionChecks(dir));
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
