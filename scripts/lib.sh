@@ -13,9 +13,19 @@ BUILD_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   emscripten
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libx11-dev
 )
-# Debian packages the tests need on top.
-TEST_PACKAGES=()
+# Debian packages the program needs to run: the web view draws through Mesa
+# (which apt does not pull in by itself) and plays sound through GStreamer.
+RUN_PACKAGES=(
+  libgl1-mesa-dri libegl-mesa0
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+)
+# Debian packages the tests need on top: an X server of their own for the
+# program's window.
+TEST_PACKAGES=(
+  xvfb xauth xdotool
+)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -55,6 +65,13 @@ build_sanitized() {
   cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLET_SANITIZE=ON \
     -DBRINDLET_BENCH=OFF >/dev/null
   cmake --build build/asan -j "$JOBS"
+}
+
+# The pages the host compiles in (dist/ and the end-to-end test page); needs
+# the WebAssembly core.
+build_page() {
+  echo "== page build"
+  node web/build.mjs
 }
 
 build_wasm() {

@@ -1,0 +1,48 @@
+#include "commands.h"
+
+#include <array>
+
+#include "command_bodies.h"
+
+namespace brindlet {
+namespace {
+
+constexpr std::array<HostCommand, 18> table{{
+    {"quit", CommandRun::sync, cmdQuit},
+    {"pick_open", CommandRun::dialog, cmdPickOpen},
+    {"pick_save", CommandRun::dialog, cmdPickSave},
+    {"read_text", CommandRun::sync, cmdReadText},
+    {"set_dirty", CommandRun::sync, cmdSetDirty},
+    {"set_title", CommandRun::sync, cmdSetTitle},
+    {"pick_audio", CommandRun::dialog, cmdPickAudio},
+    {"read_bytes", CommandRun::sync, cmdReadBytes},
+    {"write_text", CommandRun::sync, cmdWriteText},
+    {"print_page", CommandRun::sync, cmdPrintPage},
+    {"force_quit", CommandRun::sync, cmdForceQuit},
+    {"write_bytes", CommandRun::sync, cmdWriteBytes},
+    {"save_results", CommandRun::sync, cmdSaveResults},
+    {"read_settings", CommandRun::sync, cmdReadSettings},
+    {"selftest_keys", CommandRun::sync, cmdSelftestKeys},
+    {"write_settings", CommandRun::sync, cmdWriteSettings},
+    {"caps_lock_state", CommandRun::sync, cmdCapsLockState},
+    {"confirm_discard", CommandRun::dialog, cmdConfirmDiscard},
+}};
+
+}  // namespace
+
+std::span<const HostCommand> hostCommands() { return table; }
+
+bool dispatch_command(HostContext& ctx, std::string_view name, const Json& args, Reply reply) {
+  for (const HostCommand& command : table) {
+    if (command.name != name) continue;
+    // A dialog body keeps `reply` for the dialog's response; a synchronous
+    // one has answered before it returns.
+    command.body(ctx, args, reply);
+    return true;
+  }
+  return false;
+}
+
+std::string commandNotFound(std::string_view name) { return "command " + std::string(name) + " not found"; }
+
+}  // namespace brindlet

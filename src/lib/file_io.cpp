@@ -1,0 +1,205 @@
+#include "file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "os_error.h"
+
+namespace brindlet {
+namespace {
+
+constexpr const char* nulInPath = "the path contains a NUL character";
+constexpr const char* notRegular = "not a regular file";
+constexpr const char* shortWrite = "failed to write whole buffer";
+
+// Closes a descriptor once, remembering whether the close itself failed.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Answers the errno of a failed close, or 0.
+  int close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+std::optional<std::string> writeAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return osErrorText(errno);
+    }
+    if (n == 0) return std::string(shortWrite);
+    done += static_cast<std::size_t>(n);
+  }
+  return std::nullopt;
+}
+
+// Flushes and closes; a failure of either is the write's failure.
+std::optional<std::string> finish(Fd& fd) {
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
+    int e = errno;
+    fd.close();
+    return osErrorText(e);
+  }
+  if (int e = fd.close()) return osErrorText(e);
+  return std::nullopt;
+}
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string baseOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows a chain of symbolic links to the path that is finally written; the
+// last target need not exist yet.
+Expected<std::string> followLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return Failure{osErrorText(errno)};
+    target.resize(static_cast<std::size_t>(n));
+    if (!target.empty() && target[0] != '/') target = folderOf(path) + "/" + target;
+    path = std::move(target);
+  }
+  return Failure{osErrorText(ELOOP)};
+}
+
+std::optional<std::string> writeInPlace(const std::string& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (!fd.valid()) return osErrorText(errno);
+  if (auto error = writeAll(fd.get(), bytes)) return error;
+  return finish(fd);
+}
+
+// Creates a new, unused temporary file beside the target. Mode 0666 lets the
+// umask decide, as for any new file.
+int createTemporary(const std::string& folder, const std::string& base, std::string& name) {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = folder + "/." + base + "." + std::to_string(random() % 1000000000) + ".tmp";
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::string> checkPath(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return std::string(nulInPath);
+  if (path.empty()) return osErrorText(ENOENT);
+  return std::nullopt;
+}
+
+Expected<std::string> readWholeFile(const std::string& path) {
+  if (auto error = checkPath(path)) return Failure{*error};
+  // O_NONBLOCK keeps the open of a FIFO without a writer from waiting.
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return Failure{osErrorText(errno)};
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return Failure{osErrorText(errno)};
+  if (S_ISDIR(st.st_mode)) return Failure{osErrorText(EISDIR)};
+  if (!S_ISREG(st.st_mode)) return Failure{notRegular};
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failure{osErrorText(errno)};
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+std::optional<std::string> writeWholeFile(const std::string& path, std::string_view bytes) {
+  if (auto error = checkPath(path)) return error;
+  Expected<std::string> target = followLinks(path);
+  if (!target) return target.error();
+
+  struct stat st;
+  bool exists = ::stat(target->c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return osErrorText(EISDIR);
+  // A device or FIFO can't be replaced by a rename; it is written as it is.
+  if (exists && !S_ISREG(st.st_mode)) return writeInPlace(*target, bytes);
+  // A file the user may not write stays as it is, though a rename could replace it.
+  if (exists && ::access(target->c_str(), W_OK) != 0) return osErrorText(errno);
+
+  std::string folder = folderOf(*target);
+  std::string temporary;
+  Fd fd(createTemporary(folder, baseOf(*target), temporary));
+  if (!fd.valid()) {
+    int e = errno;
+    // A folder that takes no new file may still hold a writable file.
+    if (exists && (e == EACCES || e == EPERM || e == EROFS)) return writeInPlace(*target, bytes);
+    return osErrorText(e);
+  }
+  auto fail = [&](std::string error) {
+    ::unlink(temporary.c_str());
+    return std::optional<std::string>(std::move(error));
+  };
+  if (exists && ::fchmod(fd.get(), st.st_mode & 07777) != 0) {
+    int e = errno;
+    fd.close();
+    return fail(osErrorText(e));
+  }
+  if (auto error = writeAll(fd.get(), bytes)) {
+    fd.close();
+    return fail(*error);
+  }
+  if (auto error = finish(fd)) return fail(*error);
+  if (::rename(temporary.c_str(), target->c_str()) != 0) return fail(osErrorText(errno));
+  // Makes the rename itself durable; the new contents are already safe.
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.valid()) ::fsync(dir.get());
+  return std::nullopt;
+}
+
+std::optional<std::string> createFolders(const std::string& path) {
+  if (auto error = checkPath(path)) return error;
+  std::size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    std::string part = path.substr(0, pos);
+    if (part.empty()) continue;
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return osErrorText(errno);
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return osErrorText(errno);
+  if (!S_ISDIR(st.st_mode)) return osErrorText(ENOTDIR);
+  return std::nullopt;
+}
+
+}  // namespace brindlet

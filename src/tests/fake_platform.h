@@ -1,0 +1,96 @@
+// A platform without a window: records what the host asked of it and lets a
+// test answer the dialogs whenever it likes.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "answer.h"
+#include "dirty.h"
+#include "host_context.h"
+#include "platform.h"
+
+namespace brindlet::testing {
+
+class FakePlatform : public Platform {
+ public:
+  void requestExit(int code) override { exits.push_back(code); }
+  std::optional<std::string> setTitle(const std::string& title) override {
+    if (titleError) return titleError;
+    titles.push_back(title);
+    return std::nullopt;
+  }
+  std::optional<std::string> printPage() override {
+    ++printRequests;
+    return printError;
+  }
+  bool capsLockOn() override { return capsLock; }
+  void emitEvent(std::string_view name) override { events.emplace_back(name); }
+  std::optional<std::string> environment(const char* name) override {
+    auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  }
+  void showFileDialog(FileDialogRequest request,
+                      std::function<void(std::optional<std::string>)> done) override {
+    fileDialogs.push_back({std::move(request), std::move(done)});
+  }
+  void showMessageDialog(MessageDialogRequest request, std::function<void(bool)> done) override {
+    messageDialogs.push_back({std::move(request), std::move(done)});
+  }
+
+  std::vector<int> exits;
+  std::vector<std::string> titles;
+  std::optional<std::string> titleError;
+  int printRequests = 0;
+  std::optional<std::string> printError;
+  bool capsLock = false;
+  std::vector<std::string> events;
+  std::map<std::string, std::string> env;
+
+  struct FileDialog {
+    FileDialogRequest request;
+    std::function<void(std::optional<std::string>)> done;
+  };
+  struct MessageDialog {
+    MessageDialogRequest request;
+    std::function<void(bool)> done;
+  };
+  std::vector<FileDialog> fileDialogs;
+  std::vector<MessageDialog> messageDialogs;
+};
+
+// A host with a fake platform, and the answers its calls got.
+struct FakeHost {
+  FakePlatform platform;
+  Dirty dirty;
+  HostContext ctx{platform, dirty};
+  std::vector<Answer> answers;
+
+  // Dispatches one call; answers false for an unknown name.
+  bool call(std::string_view name, const Json& args = Json::object());
+  // Dispatches a call given as JSON text for its arguments.
+  bool callJson(std::string_view name, std::string_view argsJson);
+  const Answer& last() const { return answers.back(); }
+};
+
+Json parse(std::string_view text);
+
+// A fresh folder under the system's temporary folder, removed at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+std::string readFileText(const std::string& path);
+void writeFileText(const std::string& path, std::string_view text);
+
+}  // namespace brindlet::testing

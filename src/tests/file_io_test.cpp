@@ -1,0 +1,150 @@
+// A save never destroys the previous file: the bytes go to a temporary file
+// that replaces the target only once it is complete and on disk.
+#include "file_io.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "fake_platform.h"
+
+namespace brindlet {
+namespace {
+
+using testing::readFileText;
+using testing::TempFolder;
+using testing::writeFileText;
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat st;
+  EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  return st.st_mode & 07777;
+}
+
+TEST(WriteWholeFile, AFailedWriteKeepsThePreviousFileAndLeavesNoTemporary) {
+  TempFolder dir;
+  writeFileText(dir.file("song.brindlet"), "previous contents");
+  // A file-size limit makes the write fail part-way, as a full disk would.
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 1000;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::optional<std::string> error = writeWholeFile(dir.file("song.brindlet"), std::string(5000, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, "File too large (os error 27)");
+  EXPECT_EQ(readFileText(dir.file("song.brindlet")), "previous contents");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"song.brindlet"});
+}
+
+TEST(WriteWholeFile, ReplacesTheFileKeepingItsPermissions) {
+  TempFolder dir;
+  writeFileText(dir.file("a.txt"), "old");
+  ASSERT_EQ(::chmod(dir.file("a.txt").c_str(), 0640), 0);
+  EXPECT_EQ(writeWholeFile(dir.file("a.txt"), "new"), std::nullopt);
+  EXPECT_EQ(readFileText(dir.file("a.txt")), "new");
+  EXPECT_EQ(modeOf(dir.file("a.txt")), 0640u);
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"a.txt"});
+}
+
+TEST(WriteWholeFile, ANewFileGetsTheUsualPermissions) {
+  TempFolder dir;
+  mode_t mask = ::umask(022);
+  EXPECT_EQ(writeWholeFile(dir.file("new.txt"), "x"), std::nullopt);
+  ::umask(mask);
+  EXPECT_EQ(modeOf(dir.file("new.txt")), 0644u);
+}
+
+TEST(WriteWholeFile, FollowsASymbolicLinkToItsTarget) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir.file("real"));
+  writeFileText(dir.file("real/doc.brindlet"), "old");
+  ASSERT_EQ(::symlink("real/doc.brindlet", dir.file("link.brindlet").c_str()), 0);
+  ASSERT_EQ(::symlink("link.brindlet", dir.file("link2.brindlet").c_str()), 0);
+  EXPECT_EQ(writeWholeFile(dir.file("link2.brindlet"), "new"), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.brindlet")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link2.brindlet")));
+  EXPECT_EQ(readFileText(dir.file("real/doc.brindlet")), "new");
+
+  // A link whose target does not exist yet creates that target.
+  ASSERT_EQ(::symlink("real/later.txt", dir.file("dangling").c_str()), 0);
+  EXPECT_EQ(writeWholeFile(dir.file("dangling"), "made"), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling")));
+  EXPECT_EQ(readFileText(dir.file("real/later.txt")), "made");
+}
+
+// Permissions do not bind the superuser, so as root the checks run in a child
+// process that has given its privileges up.
+int permissionChecks(const TempFolder& dir) {
+  if (::chmod(dir.file("ro").c_str(), 0555) != 0) return 10;
+  if (writeWholeFile(dir.file("ro/a.txt"), "new") != std::nullopt) return 11;
+  if (readFileText(dir.file("ro/a.txt")) != "new") return 12;
+  // A new file can't be made there at all.
+  if (writeWholeFile(dir.file("ro/b.txt"), "x") != "Permission denied (os error 13)") return 13;
+  // A read-only file in a writable folder is refused, not replaced.
+  if (::chmod(dir.file("rw/locked.txt").c_str(), 0444) != 0) return 14;
+  if (writeWholeFile(dir.file("rw/locked.txt"), "x") != "Permission denied (os error 13)") return 15;
+  if (readFileText(dir.file("rw/locked.txt")) != "kept") return 16;
+  return 0;
+}
+
+TEST(WriteWholeFile, PermissionsDecideAsForAWriteInPlace) {
+  TempFolder dir;
+  std::filesystem::create_directory(dir.file("ro"));
+  std::filesystem::create_directory(dir.file("rw"));
+  writeFileText(dir.file("ro/a.txt"), "old");
+  writeFileText(dir.file("rw/locked.txt"), "kept");
+  if (::geteuid() != 0) {
+    EXPECT_EQ(permissionChecks(dir), 0);
+    return;
+  }
+  const uid_t nobody = 65534;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  for (const char* name : {"ro", "ro/a.txt", "rw", "rw/locked.txt"})
+    ASSERT_EQ(::chown(dir.file(name).c_str(), nobody, nobody), 0) << name;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(20);
+    ::_exit(permissionChecks(dir));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed";
+  EXPECT_EQ(readFileText(dir.file("ro/a.txt")), "new");
+}
+
+TEST(WriteWholeFile, ADeviceIsWrittenInPlace) {
+  EXPECT_EQ(writeWholeFile("/dev/null", "discarded"), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+TEST(CreateFolders, MakesEveryMissingFolderAndReportsAFileInTheWay) {
+  TempFolder dir;
+  EXPECT_EQ(createFolders(dir.file("a/b/c")), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("a/b/c")));
+  EXPECT_EQ(createFolders(dir.file("a/b/c")), std::nullopt) << "already there";
+  writeFileText(dir.file("file"), "");
+  EXPECT_EQ(createFolders(dir.file("file/sub")), "Not a directory (os error 20)");
+}
+
+}  // namespace
+}  // namespace brindlet

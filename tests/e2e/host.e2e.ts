@@ -1,0 +1,299 @@
+// The real program, with the test page compiled in as its asset store, under
+// an X server of its own: the page loads the core and alphaTab from the store,
+// calls the host commands and reports through save_results; the close guard
+// is checked with real close requests. Run by scripts/test.
+import assert from 'node:assert/strict';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import {
+  e2eProgram,
+  programEnv,
+  sleep,
+  startProgram,
+  startXServer,
+  stopAll,
+  tempFolder,
+  waitFor,
+  x,
+  xhelper,
+  type XServer,
+} from './harness.ts';
+
+let server: XServer;
+before(async () => {
+  assert.ok(existsSync(e2eProgram), `${e2eProgram} is not built`);
+  server = await startXServer();
+});
+after(() => {
+  stopAll();
+  server?.stop();
+});
+
+function readJson(path: string): Record<string, unknown> | undefined {
+  try {
+    return JSON.parse(readFileSync(path, 'utf8')) as Record<string, unknown>;
+  } catch {
+    return undefined;
+  }
+}
+
+function visibleWindows(pid: number): { id: string; name: string }[] {
+  const ids = x(server.display, 'xdotool', ['search', '--onlyvisible', '--pid', String(pid)]).stdout.trim();
+  return ids
+    .split('\n')
+    .filter(Boolean)
+    .map((id) => ({ id, name: x(server.display, 'xdotool', ['getwindowname', id]).stdout.trim() }));
+}
+
+function isVisible(id: string): boolean {
+  return x(server.display, xhelper, ['visible', id]).stdout.trim() === '1';
+}
+
+// Answers a dialog with Escape as a user would, trying again while it stays.
+async function pressEscapeIn(id: string): Promise<void> {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    x(server.display, 'xdotool', ['windowfocus', '--sync', id, 'key', 'Escape']);
+    for (let i = 0; i < 20 && isVisible(id); i++) await sleep(100);
+    if (!isVisible(id)) return;
+  }
+  throw new Error(`window ${id} did not close on Escape`);
+}
+
+function capsLockOn(): boolean {
+  return x(server.display, xhelper, ['caps', 'state']).stdout.trim() === 'on';
+}
+
+test('the page loads the core and alphaTab from the store and every command answers', { timeout: 180000 }, async () => {
+  const dir = tempFolder();
+  try {
+    const files = join(dir.path, 'files');
+    const config = join(dir.path, 'config');
+    const results = join(dir.path, 'results.json');
+    x(server.display, 'mkdir', ['-p', files, config]);
+    const song = Buffer.alloc(5_000_000);
+    for (let i = 0; i < song.length; i++) song[i] = (i * 131 + (i >> 9)) & 255;
+    writeFileSync(join(files, 'song.bin'), song);
+    writeFileSync(join(files, 'binary.gp'), Buffer.from([80, 75, 3, 4, 0xff, 0xfe]));
+    const songSum = song.reduce((s, b) => (s + b) % 4294967296, 0);
+
+    x(server.display, xhelper, ['caps', 'on']);
+    const capsWasOn = capsLockOn();
+    assert.ok(capsWasOn, 'Caps Lock is on for the run');
+
+    const run = startProgram(
+      e2eProgram,
+      programEnv(server.display, {
+        BRINDLET_SELFTEST: JSON.stringify({ mode: 'report', dir: files }),
+        BRINDLET_RESULTS: results,
+        XDG_CONFIG_HOME: config,
+      }),
+    );
+    // print_page opens the web view's print window; close it as a user would.
+    const printWindows = new Set<string>();
+    const closer = (async () => {
+      while (run.alive()) {
+        const found = x(server.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Print$']).stdout.trim();
+        if (found) {
+          printWindows.add(found);
+          await pressEscapeIn(found.split('\n')[0]);
+        }
+        await sleep(250);
+      }
+    })();
+    const code = await run.exited(150000);
+    await closer;
+    x(server.display, xhelper, ['caps', 'off']);
+
+    assert.equal(code, 0, `exit code; stderr:\n${run.stderr()}`);
+    const seen = readJson(results);
+    assert.ok(seen, 'the page wrote its report');
+    assert.equal(seen.savedTo, results);
+    assert.equal(seen.secure, true, 'the page scheme is a secure context');
+    assert.deepEqual(seen.core, { tracks: 1, name: 'Bass', pitches: [28, 33, 38, 43], bars: 1 });
+    assert.equal(seen.rendered, true);
+    assert.ok((seen.svgCount as number) > 0, 'the score is drawn as SVG');
+    assert.equal(seen.musicFontLoaded, true);
+    assert.equal(seen.trackName, 'Bass');
+    assert.deepEqual(seen.tuning, [43, 38, 33, 28]);
+    assert.equal(seen.playerReady, true, 'the SoundFont loaded and the player is ready');
+    assert.deepEqual(seen.alphaTabErrors, []);
+
+    const c = seen.commands as Record<string, unknown>;
+    const ok = (value: unknown) => ({ ok: value });
+    const error = (text: string) => ({ error: text });
+    assert.deepEqual(c.read_settings_before, ok(null));
+    assert.deepEqual(c.write_settings, ok(null));
+    assert.deepEqual(c.read_settings_after, ok('{\n  "stringModifiers": {}\n}'));
+    assert.equal(readFileSync(join(config, 'org.brindlet.editor/settings.json'), 'utf8'), '{\n  "stringModifiers": {}\n}');
+    assert.deepEqual(c.write_text, ok(null));
+    assert.equal(c.read_text_same, true);
+    assert.equal(readFileSync(join(files, 'a.txt'), 'utf8'), 'first line\r\nh\u00e9llo \u2014 \u25cf \ud83c\udfb8');
+    assert.deepEqual(c.read_text_missing, error('No such file or directory (os error 2)'));
+    assert.deepEqual(c.read_text_binary, error('stream did not contain valid UTF-8'));
+    assert.deepEqual(c.read_text_folder, error('Is a directory (os error 21)'));
+    assert.deepEqual(c.write_bytes, ok(null));
+    assert.deepEqual([...readFileSync(join(files, 'b.gp'))], [80, 75, 3, 4, 0, 255]);
+    assert.match((c.write_bytes_256 as { error: string }).error, /`contents`.*`write_bytes`.*256/);
+    assert.equal(existsSync(join(files, 'c.gp')), false);
+    assert.deepEqual(c.read_bytes_small, [80, 75, 3, 4, 0, 255]);
+    assert.deepEqual(c.read_bytes_big, { length: song.length, sum: songSum, isArrayBuffer: true });
+    assert.deepEqual(c.read_bytes_missing, error('No such file or directory (os error 2)'));
+    assert.deepEqual(c.set_title, ok(null));
+    assert.deepEqual(c.set_dirty_true, ok(null));
+    assert.match((c.set_dirty_text as { error: string }).error, /`dirty`.*`set_dirty`/);
+    assert.deepEqual(c.set_dirty_false, ok(null));
+    assert.deepEqual(c.caps_lock_state, ok(true), 'the toggle state, with the key released');
+    assert.deepEqual(c.selftest_keys, ok(JSON.stringify({ mode: 'report', dir: files })));
+    assert.deepEqual(c.unknown, error('command Quit not found'));
+    assert.deepEqual(c.print_page, ok(null), 'answered before the print window closed');
+    assert.equal(printWindows.size, 1, 'one print window opened');
+    assert.deepEqual(seen.access, {
+      windowOpen: 'refused',
+      frame: 'stayed',
+      notifications: 'denied',
+      location: 'brindlet://app/index.html',
+    });
+  } finally {
+    stopAll();
+    dir.remove();
+  }
+});
+
+function windowCount(pid: number): number {
+  return Number(x(server.display, xhelper, ['count', String(pid)]).stdout.trim() || '0');
+}
+
+test('a close with unsaved changes is cancelled and sends one close-requested each time', { timeout: 90000 }, async () => {
+  const dir = tempFolder();
+  try {
+    const results = join(dir.path, 'results.json');
+    const run = startProgram(
+      e2eProgram,
+      programEnv(server.display, { BRINDLET_SELFTEST: JSON.stringify({ mode: 'guard' }), BRINDLET_RESULTS: results }),
+    );
+    const pid = run.child.pid!;
+    await waitFor('the page to arm', 60000, () => (readJson(results)?.phase === 'armed' ? true : undefined));
+    await waitFor('the window', 10000, () => (windowCount(pid) > 0 ? true : undefined));
+
+    assert.equal(x(server.display, xhelper, ['close', String(pid)]).status, 0);
+    await waitFor('the first event', 10000, () => (readJson(results)?.count === 1 ? true : undefined));
+    await sleep(1000);
+    assert.deepEqual(readJson(results), { phase: 'event', count: 1 }, 'exactly one event');
+    assert.ok(run.alive(), 'the program is still running');
+    assert.ok(windowCount(pid) > 0, 'the window is still open');
+
+    // The second event makes the page call force_quit.
+    assert.equal(x(server.display, xhelper, ['close', String(pid)]).status, 0);
+    const code = await run.exited(20000);
+    assert.equal(code, 0, `exit code; stderr:\n${run.stderr()}`);
+    assert.deepEqual(readJson(results), { phase: 'event', count: 2 });
+  } finally {
+    stopAll();
+    dir.remove();
+  }
+});
+
+test('a close without unsaved changes ends the program with 0 and sends no event', { timeout: 90000 }, async () => {
+  const dir = tempFolder();
+  try {
+    const results = join(dir.path, 'results.json');
+    const run = startProgram(
+      e2eProgram,
+      programEnv(server.display, { BRINDLET_SELFTEST: JSON.stringify({ mode: 'clean' }), BRINDLET_RESULTS: results }),
+    );
+    await waitFor('the page to arm', 60000, () => (readJson(results)?.phase === 'armed' ? true : undefined));
+    await waitFor('the window', 10000, () => (windowCount(run.child.pid!) > 0 ? true : undefined));
+    assert.equal(x(server.display, xhelper, ['close', String(run.child.pid)]).status, 0);
+    assert.equal(await run.exited(20000), 0);
+    assert.deepEqual(readJson(results), { phase: 'armed', count: 0 });
+  } finally {
+    stopAll();
+    dir.remove();
+  }
+});
+
+test('without a display the program says why on standard error and exits with 101', { timeout: 30000 }, async () => {
+  const run = startProgram(e2eProgram, { DISPLAY: undefined, WAYLAND_DISPLAY: undefined, BRINDLET_SELFTEST: undefined });
+  assert.equal(await run.exited(20000), 101);
+  assert.match(run.stderr(), /^brindlet: could not start: no display/m);
+});
+
+// The program's web page process, found among its children by name.
+function webProcessOf(pid: number): number | undefined {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent === pid && readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) return Number(entry);
+    } catch {
+      // The process ended while we looked.
+    }
+  }
+  return undefined;
+}
+
+test('when the page process dies the page is loaded again and keeps the unsaved flag', { timeout: 90000 }, async () => {
+  const dir = tempFolder();
+  try {
+    const results = join(dir.path, 'results.json');
+    const run = startProgram(
+      e2eProgram,
+      programEnv(server.display, { BRINDLET_SELFTEST: JSON.stringify({ mode: 'crash' }), BRINDLET_RESULTS: results }),
+    );
+    const pid = run.child.pid!;
+    const first = await waitFor('the first page load', 60000, () => {
+      const r = readJson(results);
+      return r?.phase === 'loaded' ? r.load : undefined;
+    });
+    const web = await waitFor('the page process', 10000, () => webProcessOf(pid));
+    process.kill(web, 'SIGKILL');
+    const second = await waitFor('the page to load again', 30000, () => {
+      const r = readJson(results);
+      return r?.phase === 'loaded' && r.load !== first ? r.load : undefined;
+    });
+    assert.ok(run.alive());
+    // The flag survived, so the close becomes a question to the new page.
+    assert.equal(x(server.display, xhelper, ['close', String(pid)]).status, 0);
+    assert.equal(await run.exited(20000), 0, run.stderr());
+    assert.deepEqual(readJson(results), { phase: 'event', load: second });
+  } finally {
+    stopAll();
+    dir.remove();
+  }
+});
+
+test('the native dialogs wait for the user while other calls are answered', { timeout: 90000 }, async () => {
+  const dir = tempFolder();
+  try {
+    const results = join(dir.path, 'results.json');
+    const run = startProgram(
+      e2eProgram,
+      programEnv(server.display, { BRINDLET_SELFTEST: JSON.stringify({ mode: 'dialogs' }), BRINDLET_RESULTS: results }),
+    );
+    const pid = run.child.pid!;
+    const pending = await waitFor('calls answered beside the open dialog', 60000, () => {
+      const r = readJson(results);
+      return r?.phase === 'open-pending' ? r : undefined;
+    });
+    assert.deepEqual(pending, { phase: 'open-pending', title: { ok: null }, caps: { ok: false } });
+    const chooser = await waitFor('the open dialog', 10000, () =>
+      visibleWindows(pid).find((w) => w.name !== 'Title set while a dialog waits'),
+    );
+    await pressEscapeIn(chooser.id);
+    await waitFor('the cancelled open dialog', 10000, () => (readJson(results)?.phase === 'confirm-pending' ? true : undefined));
+    assert.deepEqual(readJson(results), { phase: 'confirm-pending', opened: { ok: null } });
+
+    const question = await waitFor('the discard question', 10000, () =>
+      visibleWindows(pid).find((w) => w.name === 'Unsaved changes'),
+    );
+    await pressEscapeIn(question.id);
+    assert.equal(await run.exited(20000), 0, run.stderr());
+    assert.deepEqual(readJson(results), { phase: 'done', opened: { ok: null }, discarded: { ok: false } });
+  } finally {
+    stopAll();
+    dir.remove();
+  }
+});

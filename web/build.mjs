@@ -1,0 +1,71 @@
+// Builds the pages that the host compiles in as its asset store:
+//   dist/             the program's page
+//   build/e2e-dist/   the end-to-end test page (tests/e2e/page)
+// Each gets the core's WebAssembly module under /core/ and alphaTab's script,
+// worker, worklet, music font and SoundFont under /alphatab/.
+import { build } from 'esbuild';
+import { cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const wasmDir = resolve(root, process.env.BRINDLET_WASM_DIR ?? 'build/wasm/core');
+const alphaTabDir = join(root, 'node_modules/@coderline/alphatab/dist');
+
+const alphaTabFiles = [
+  'alphaTab.mjs',
+  'alphaTab.core.mjs',
+  'alphaTab.worker.mjs',
+  'alphaTab.worklet.mjs',
+  'font',
+  'soundfont',
+];
+
+function fail(message) {
+  console.error(`web/build.mjs: ${message}`);
+  process.exit(1);
+}
+
+function copyShared(out) {
+  for (const name of ['brindlet-core.mjs', 'brindlet-core.wasm']) {
+    const from = join(wasmDir, name);
+    if (!existsSync(from)) fail(`${from} is missing; build the WebAssembly core first`);
+    cpSync(from, join(out, 'core', name));
+  }
+  for (const name of alphaTabFiles) {
+    const from = join(alphaTabDir, name);
+    if (!existsSync(from)) fail(`${from} is missing; run npm ci first`);
+    cpSync(from, join(out, 'alphatab', name), { recursive: true });
+  }
+}
+
+function fresh(out) {
+  rmSync(out, { recursive: true, force: true });
+  mkdirSync(join(out, 'core'), { recursive: true });
+  mkdirSync(join(out, 'alphatab'), { recursive: true });
+}
+
+async function bundle(entry, outfile) {
+  await build({
+    entryPoints: [entry],
+    outfile,
+    bundle: true,
+    format: 'esm',
+    target: 'es2022',
+    sourcemap: false,
+    logLevel: 'warning',
+  });
+}
+
+const app = join(root, 'dist');
+fresh(app);
+cpSync(join(root, 'web/app/index.html'), join(app, 'index.html'));
+copyShared(app);
+
+const e2e = join(root, 'build/e2e-dist');
+fresh(e2e);
+cpSync(join(root, 'tests/e2e/page/index.html'), join(e2e, 'index.html'));
+await bundle(join(root, 'tests/e2e/page/main.ts'), join(e2e, 'assets/main.js'));
+copyShared(e2e);
+
+console.log('page build: dist/ and build/e2e-dist/');
