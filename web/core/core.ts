@@ -1,6 +1,6 @@
 // The typed face of the WebAssembly core. Every call is synchronous; records
 // cross as JSON text, and a failed call throws an Error with the core's reason.
-import type { TabDocument, TrackLayout, TuningRecord } from './types.ts';
+import type { ParsedDocument, SavedAudio, TabDocument, TexBody, TrackLayout, TuningRecord } from './types.ts';
 
 // What the Emscripten module exports (see core/wasm/bindings.cpp).
 export interface CoreModule {
@@ -12,6 +12,11 @@ export interface CoreModule {
   // Tunings and structure edits
 
   // Text forms
+  writeAlphaTex(docJson: string): string;
+  texBody(docJson: string): string;
+  serializeDocument(docJson: string, audioJson: string): string;
+  parseDocument(text: string): string;
+  textTab(docJson: string): string;
 
   // Key map and editing engine
 
@@ -28,6 +33,15 @@ export interface Core {
   // Tunings and structure edits
 
   // Text forms
+  // The whole score text of track 0, every line ending in a line feed.
+  writeAlphaTex(doc: TabDocument): string;
+  // The bars line with one beat reference per entry.
+  texBody(doc: TabDocument): TexBody;
+  // The document file's text.
+  serializeDocument(doc: TabDocument, audio?: SavedAudio): string;
+  // Throws an Error whose message is the refusal to show ("This isn't a Brindlet file", …).
+  parseDocument(text: string): ParsedDocument;
+  textTab(doc: TabDocument): string;
 
   // Key map and editing engine
 
@@ -39,6 +53,10 @@ export function wrapCore(module: CoreModule): Core {
     if (text === '') throw new Error(module.lastError());
     return JSON.parse(text) as T;
   };
+  const text = (answer: string): string => {
+    if (answer === '') throw new Error(module.lastError());
+    return answer;
+  };
   return {
     // Document model and layout
     newDocument: (tuning) => answer<TabDocument>(module.newDocument(tuning ? JSON.stringify(tuning) : '')),
@@ -47,6 +65,12 @@ export function wrapCore(module: CoreModule): Core {
     // Tunings and structure edits
 
     // Text forms
+    writeAlphaTex: (doc) => text(module.writeAlphaTex(JSON.stringify(doc))),
+    texBody: (doc) => answer<TexBody>(module.texBody(JSON.stringify(doc))),
+    serializeDocument: (doc, audio) =>
+      text(module.serializeDocument(JSON.stringify(doc), audio ? JSON.stringify(audio) : '')),
+    parseDocument: (fileText) => answer<ParsedDocument>(module.parseDocument(fileText)),
+    textTab: (doc) => text(module.textTab(JSON.stringify(doc))),
 
     // Key map and editing engine
 

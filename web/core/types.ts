@@ -112,3 +112,29 @@ export interface TrackLayout {
   pieces: LayoutPiece[];
   entryBar: number[];
 }
+
+// Text forms
+
+// Which rendered beat stands for an entry; beat is null for a bar-repeat sign.
+export interface BeatRef {
+  bar: number;
+  beat: number | null;
+}
+
+export interface TexBody {
+  bars: string;
+  beats: BeatRef[];
+}
+
+// The song link a document file keeps while a song is loaded.
+export interface SavedAudio {
+  path: string;
+  loopStart: number | null;
+  loopEnd: number | null;
+  speed: number;
+}
+
+export interface ParsedDocument {
+  doc: TabDocument;
+  audio?: SavedAudio;
+}
