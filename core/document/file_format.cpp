@@ -126,7 +126,9 @@ Expected<ParsedDocument> parseDocument(std::string_view text) {
   // Every member of every record is checked, so that no later step ever
   // works on a record it cannot lay out or draw.
   Expected<TabDocument> read = readDocumentJson(*doc);
-  if (!read) return Failure{std::string(damagedBrindletFile)};
+  // A version too large for a number would be saved as null, which no reader
+  // takes back.
+  if (!read || !std::isfinite(read->version)) return Failure{std::string(damagedBrindletFile)};
   return ParsedDocument{std::move(*read), readSavedAudio(file.find("audio"))};
 }
 

@@ -277,6 +277,13 @@ std::string docWithEntries(const std::string& entries) {
   }());
 }
 
+// A new document whose own version is too large for a number.
+std::string hugeDocVersion() {
+  std::string doc = documentJsonText(newDocument());
+  const std::string version = "\"version\": 1,";
+  return doc.replace(doc.find(version), version.size(), "\"version\": 1e999,");
+}
+
 TEST(FileFormat, Refusals) {
   const std::string notOurs(notABrindletFile), newer(newerBrindletFile), damaged(damagedBrindletFile);
   Json threeStrings;
@@ -315,6 +322,7 @@ TEST(FileFormat, Refusals) {
       {fileWith("2", docWithEntries(R"([{"notes": [], "duration": 4, "marks": {"repeatEnd": 1}}])")),
        damaged},
       {fileWith("2", docWithEntries(R"([42])")), damaged},
+      {fileWith("2", hugeDocVersion()), damaged},
   };
   for (const auto& [text, refusal] : cases) {
     Expected<ParsedDocument> parsed = parseDocument(text);

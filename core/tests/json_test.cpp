@@ -14,11 +14,16 @@ Json parsed(std::string_view text) {
 
 TEST(JsonRead, RefusesWhatJsonParseRefuses) {
   const char* bad[] = {
-      "",          " ",           "\xEF\xBB\xBF{}", "{} x",      "[1,]",    "{\"a\":1,}",
-      "// c\n{}",  "/* c */{}",   "01",             "1.",        ".5",      "+1",
-      "-",         "1e",          "tru",            "nul",       "'a'",     "\"a",
-      "\"\\x\"",   "\"\\u12\"",   "\"a\nb\"",       "{a:1}",     "[1 2]",   "NaN",
-      "Infinity",  "\"\t\"",      "{\"a\" 1}",      "\x0b{}",    "[",       "{\"a\":}",
+      "",         " ",         "\xEF\xBB\xBF{}",
+      "{} x",     "[1,]",      "{\"a\":1,}",
+      "// c\n{}", "/* c */{}", "01",
+      "1.",       ".5",        "+1",
+      "-",        "1e",        "tru",
+      "nul",      "'a'",       "\"a",
+      "\"\\x\"",  "\"\\u12\"", "\"a\nb\"",
+      "{a:1}",    "[1 2]",     "NaN",
+      "Infinity", "\"\t\"",    "{\"a\" 1}",
+      "\x0b{}",   "[",         "{\"a\":}",
   };
   for (const char* text : bad) {
     Json out = Json("untouched");
@@ -83,6 +88,14 @@ TEST(JsonWrite, NonFiniteNumbersAndLoneSurrogates) {
   a.push(-0.0);
   a.push(parsed("\"\\ud800x\""));
   EXPECT_EQ(writeJson(a, 0), "[null,0,\"\\ud800x\"]");
+}
+
+TEST(JsonWrite, MalformedUtf8ReadsBackTheSame) {
+  // A lead byte of a surrogate's form without its last byte is no surrogate.
+  for (const char* text : {"\"\xED\xA0\"", "\"\xED\xA0x\"", "\"\xED\xED\xA0\"", "\"\xFF\xED\xA0\x41\""}) {
+    const Json value = parsed(text);
+    EXPECT_EQ(writeJson(value, 0), text);
+  }
 }
 
 TEST(JsonWrite, RoundTripsThroughTheReader) {
