@@ -305,8 +305,8 @@ class Parser {
           unsigned unit = 0;
           if (!hex4(unit)) return false;
           char32_t code = unit;
-          if (unit >= 0xD800 && unit <= 0xDBFF && pos_ + 6 <= text_.size() && text_[pos_] == '\\' &&
-              text_[pos_ + 1] == 'u') {
+          if (unit >= 0xD800 && unit <= 0xDBFF && pos_ + 6 <= text_.size() &&
+              text_[pos_] == '\\' && text_[pos_ + 1] == 'u') {
             const std::size_t save = pos_;
             pos_ += 2;
             unsigned low = 0;
@@ -329,7 +329,9 @@ class Parser {
 
   bool parseNumber(Json& out) {
     const std::size_t start = pos_;
-    const auto digit = [&](std::size_t i) { return i < text_.size() && text_[i] >= '0' && text_[i] <= '9'; };
+    const auto digit = [&](std::size_t i) {
+      return i < text_.size() && text_[i] >= '0' && text_[i] <= '9';
+    };
     if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
     if (!digit(pos_)) return error("unexpected token");
     if (text_[pos_] == '0') {
@@ -390,7 +392,8 @@ void appendJsonString(std::string& out, std::string_view text) {
     if (c >= 0x80) {
       // Surrogate code points (kept from lone \u escapes) are written as escapes.
       // Malformed bytes are copied as they stand, so that the text reads back the same.
-      if (c == 0xED && pos + 2 < text.size() && (static_cast<unsigned char>(text[pos + 1]) & 0xE0) == 0xA0) {
+      if (c == 0xED && pos + 2 < text.size() &&
+          (static_cast<unsigned char>(text[pos + 1]) & 0xE0) == 0xA0) {
         std::size_t next = pos;
         const char32_t unit = decodeUtf8(text, next);
         if (next == pos + 3) {

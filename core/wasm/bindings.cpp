@@ -191,7 +191,8 @@ EMSCRIPTEN_BINDINGS(brindlet_document) {
 }
 
 // Tunings and structure edits
-EMSCRIPTEN_BINDINGS(brindlet_structure) {}
+EMSCRIPTEN_BINDINGS(brindlet_structure) {
+}
 
 // Text forms
 EMSCRIPTEN_BINDINGS(brindlet_text_forms) {
@@ -203,7 +204,9 @@ EMSCRIPTEN_BINDINGS(brindlet_text_forms) {
 }
 
 // Key map and editing engine
-EMSCRIPTEN_BINDINGS(brindlet_editor) {}
+EMSCRIPTEN_BINDINGS(brindlet_editor) {
+}
 
 // Palette commands, settings and song transport
-EMSCRIPTEN_BINDINGS(brindlet_palette) {}
+EMSCRIPTEN_BINDINGS(brindlet_palette) {
+}
