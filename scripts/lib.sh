@@ -22,9 +22,10 @@ RUN_PACKAGES=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
 )
 # Debian packages the tests need on top: an X server of their own for the
-# program's window.
+# program's window, and clang with its libFuzzer runtime for the fuzz targets.
 TEST_PACKAGES=(
   xvfb xauth xdotool
+  clang libclang-rt-14-dev
 )
 
 as_root() {
@@ -80,4 +81,29 @@ build_wasm() {
   emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBRINDLET_KEYMAP_GEN="$ROOT/build/native/tools/keymap_gen/keymap_gen" >/dev/null
   cmake --build build/wasm -j "$JOBS"
+}
+
+build_fuzz() {
+  echo "== fuzz build (clang, libFuzzer)"
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLET_FUZZ=ON \
+    -DBRINDLET_BENCH=OFF >/dev/null
+  cmake --build build/fuzz -j "$JOBS" --target parse_document_fuzz
+}
+
+# Runs the document reader's fuzz target for the given seconds over a scratch
+# corpus seeded from core/fuzz/corpus; a crash leaves its input in the scratch
+# folder, whose path is printed.
+run_fuzz() {
+  local seconds=$1 scratch
+  scratch=$(mktemp -d)
+  echo "== fuzzing the document reader for ${seconds}s"
+  if ! timeout $((seconds + 60)) build/fuzz/core/fuzz/parse_document_fuzz -max_total_time="$seconds" \
+    -max_len=8192 -artifact_prefix="$scratch/" -print_final_stats=1 "$scratch" core/fuzz/corpus \
+    >"$scratch/log" 2>&1; then
+    tail -n 40 "$scratch/log"
+    echo "The fuzz target failed; its input and log are in $scratch" >&2
+    return 1
+  fi
+  grep -E '^stat::(number_of_executed_units|new_units_added)' "$scratch/log"
+  rm -rf "$scratch"
 }

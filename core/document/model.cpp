@@ -5,12 +5,12 @@
 namespace brindlet {
 
 const std::vector<std::string> techniqueNames = {
-    "accent", "bend", "dead", "ghost", "harmonic", "legato",
-    "letRing", "palmMute", "pop", "slap", "slide", "vibrato",
+    "accent",  "bend",     "dead", "ghost", "harmonic", "legato",
+    "letRing", "palmMute", "pop",  "slap",  "slide",    "vibrato",
 };
 
 const std::array<const char*, 15> keyNames = {"Cb", "Gb", "Db", "Ab", "Eb", "Bb", "F", "C",
-                                                "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
+                                              "G",  "D",  "A",  "E",  "B",  "F#", "C#"};
 
 const char* endingName(Ending e) { return e == Ending::first ? "first" : "last"; }
 

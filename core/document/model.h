@@ -48,9 +48,7 @@ struct BarMarks {
   bool repeatStart = false;
   std::optional<int> repeatEnd;
   std::optional<Ending> ending;
-  bool empty() const {
-    return !section && !change && !repeatStart && !repeatEnd && !ending;
-  }
+  bool empty() const { return !section && !change && !repeatStart && !repeatEnd && !ending; }
   friend bool operator==(const BarMarks&, const BarMarks&) = default;
 };
 

@@ -80,9 +80,7 @@ class PersistentList {
   const T& back() const { return (*this)[size() - 1]; }
 
   const_iterator begin() const { return const_iterator(spine_.get(), 0, 0); }
-  const_iterator end() const {
-    return const_iterator(spine_.get(), spine_ ? spine_->leaves.size() : 0, 0);
-  }
+  const_iterator end() const { return const_iterator(spine_.get(), spine_ ? spine_->leaves.size() : 0, 0); }
 
   // A writable element: copied first when another list still shares it.
   T& mut(std::size_t i) {
@@ -185,7 +183,8 @@ class PersistentList {
       auto leaf = std::make_shared<Leaf>();
       const std::size_t n = std::min(chunk, values.size() - i);
       leaf->items.reserve(n);
-      for (std::size_t j = i; j < i + n; ++j) leaf->items.push_back(std::make_shared<T>(std::move(values[j])));
+      for (std::size_t j = i; j < i + n; ++j)
+        leaf->items.push_back(std::make_shared<T>(std::move(values[j])));
       spine->leaves.push_back(std::move(leaf));
     }
     spine_ = std::move(spine);

@@ -391,14 +391,17 @@ void appendJsonString(std::string& out, std::string_view text) {
     const unsigned char c = static_cast<unsigned char>(text[pos]);
     if (c >= 0x80) {
       // Surrogate code points (kept from lone \u escapes) are written as escapes.
+      // Malformed bytes are copied as they stand, so that the text reads back the same.
       if (c == 0xED && pos + 2 < text.size() &&
           (static_cast<unsigned char>(text[pos + 1]) & 0xE0) == 0xA0) {
         std::size_t next = pos;
         const char32_t unit = decodeUtf8(text, next);
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
-        pos = next;
-        continue;
+        if (next == pos + 3) {
+          out += "\\u";
+          for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+          pos = next;
+          continue;
+        }
       }
       out += static_cast<char>(c);
       ++pos;

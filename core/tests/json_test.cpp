@@ -85,6 +85,13 @@ TEST(JsonWrite, NonFiniteNumbersAndLoneSurrogates) {
   EXPECT_EQ(writeJson(a, 0), "[null,0,\"\\ud800x\"]");
 }
 
+TEST(JsonWrite, MalformedUtf8ReadsBackTheSame) {
+  // A lead byte of a surrogate's form without its last byte is no surrogate.
+  for (const char* text : {"\"\xED\xA0\"", "\"\xED\xA0x\"", "\"\xFF\xED\xA0\x41\""}) {
+    EXPECT_EQ(writeJson(parsed(text), 0), text);
+  }
+}
+
 TEST(JsonWrite, RoundTripsThroughTheReader) {
   const char* text =
       "{\n  \"x\": [\n    0.1,\n    -2,\n    1e-7,\n    \"é\"\n  ],\n  \"y\": {\n    \"z\": false\n  }\n}";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/doc_json.h"
+#include "document/file_format.h"
 #include "document/layout.h"
 #include "document/layout_json.h"
 #include "document/model.h"
@@ -24,6 +25,8 @@
 #include "editor/engine.h"
 #include "editor/engine_json.h"
 #include "editor/keymap_json.h"
+#include "document/score_text.h"
+#include "document/text_tab.h"
 #include "json/json.h"
 
 namespace brindlet {
@@ -83,6 +86,108 @@ std::string layoutBarsJson(const std::string& docJson) {
 
 // ---------------------------------------------------------------------------
 // Text forms: score text, document file, text tab
+
+std::string writeAlphaTexText(const std::string& docJson) {
+  TabDocument doc;
+  if (!readDocument(docJson, doc)) return {};
+  return writeAlphaTex(doc);
+}
+
+// {"bars": the bars line, "beats": [{"bar", "beat" (null for a bar-repeat sign)}]}
+std::string texBodyJson(const std::string& docJson) {
+  TabDocument doc;
+  if (!readDocument(docJson, doc)) return {};
+  const TexBody body = texBody(doc);
+  std::string out;
+  out.reserve(body.bars.size() + body.beats.size() * 20 + 32);
+  JsonWriter w(out, 0);
+  w.beginObject();
+  w.key("bars");
+  w.value(body.bars);
+  w.key("beats");
+  w.beginArray();
+  for (const BeatRef& ref : body.beats) {
+    w.beginObject();
+    w.key("bar");
+    w.value(ref.bar);
+    w.key("beat");
+    if (ref.beat) {
+      w.value(*ref.beat);
+    } else {
+      w.null();
+    }
+    w.endObject();
+  }
+  w.endArray();
+  w.endObject();
+  return out;
+}
+
+bool readSeconds(const Json* v, std::optional<double>& out) {
+  if (v == nullptr || !(v->isNull() || v->isNumber())) return false;
+  if (v->isNumber()) out = v->asNumber();
+  return true;
+}
+
+// The song link as the engine hands it over; an empty text is none.
+bool readSavedAudio(const std::string& text, std::optional<SavedAudio>& out) {
+  if (text.empty()) return true;
+  Json json;
+  if (!readJson(text, "song link", json)) return false;
+  const Json* path = json.find("path");
+  const Json* speed = json.find("speed");
+  SavedAudio audio;
+  if (path == nullptr || !path->isString() || !readSeconds(json.find("loopStart"), audio.loopStart) ||
+      !readSeconds(json.find("loopEnd"), audio.loopEnd) || speed == nullptr || !speed->isNumber()) {
+    lastErrorText = "song link: needs path, loopStart, loopEnd and speed";
+    return false;
+  }
+  audio.path = path->asString();
+  audio.speed = speed->asNumber();
+  out = std::move(audio);
+  return true;
+}
+
+std::string serializeDocumentText(const std::string& docJson, const std::string& audioJson) {
+  TabDocument doc;
+  std::optional<SavedAudio> audio;
+  if (!readDocument(docJson, doc) || !readSavedAudio(audioJson, audio)) return {};
+  return serializeDocument(doc, audio);
+}
+
+// {"doc", "audio" when kept}; a refusal leaves its text, as the user sees it,
+// in lastError.
+std::string parseDocumentJson(const std::string& text) {
+  Expected<ParsedDocument> parsed = parseDocument(text);
+  if (!parsed) return failWith(parsed.error());
+  std::string out;
+  JsonWriter w(out, 0);
+  w.beginObject();
+  w.key("doc");
+  writeDocumentJson(w, parsed->doc);
+  if (parsed->audio) {
+    const SavedAudio& a = *parsed->audio;
+    w.key("audio");
+    w.beginObject();
+    w.key("path");
+    w.value(a.path);
+    w.key("loopStart");
+    a.loopStart ? w.value(*a.loopStart) : w.null();
+    w.key("loopEnd");
+    a.loopEnd ? w.value(*a.loopEnd) : w.null();
+    w.key("speed");
+    w.value(a.speed);
+    w.endObject();
+  }
+  w.endObject();
+  return out;
+}
+
+std::string textTabText(const std::string& docJson) {
+  TabDocument doc;
+  if (!readDocument(docJson, doc)) return {};
+  return textTab(doc);
+}
 
 // ---------------------------------------------------------------------------
 // Key map and editing engine
@@ -292,7 +397,13 @@ EMSCRIPTEN_BINDINGS(brindlet_document) {
 EMSCRIPTEN_BINDINGS(brindlet_structure) {}
 
 // Text forms
-EMSCRIPTEN_BINDINGS(brindlet_text_forms) {}
+EMSCRIPTEN_BINDINGS(brindlet_text_forms) {
+  emscripten::function("writeAlphaTex", &brindlet::writeAlphaTexText);
+  emscripten::function("texBody", &brindlet::texBodyJson);
+  emscripten::function("serializeDocument", &brindlet::serializeDocumentText);
+  emscripten::function("parseDocument", &brindlet::parseDocumentJson);
+  emscripten::function("textTab", &brindlet::textTabText);
+}
 
 // Key map and editing engine
 EMSCRIPTEN_BINDINGS(brindlet_editor) {

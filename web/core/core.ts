@@ -8,12 +8,15 @@ import type {
   KeyMap,
   LoopTimes,
   PaletteCommand,
+  ParsedDocument,
+  SavedAudio,
   SongTimes,
   StatusRecord,
   StringModifiers,
   TabDocument,
   TabEntry,
   TabTrack,
+  TexBody,
   TrackLayout,
   TuningRecord,
 } from './types.ts';
@@ -90,6 +93,11 @@ export interface CoreModule {
   // Tunings and structure edits
 
   // Text forms
+  writeAlphaTex(docJson: string): string;
+  texBody(docJson: string): string;
+  serializeDocument(docJson: string, audioJson: string): string;
+  parseDocument(text: string): string;
+  textTab(docJson: string): string;
 
   // Key map and editing engine
   keymap(): string;
@@ -119,6 +127,15 @@ export interface Core {
   // Tunings and structure edits
 
   // Text forms
+  // The whole score text of track 0, every line ending in a line feed.
+  writeAlphaTex(doc: TabDocument): string;
+  // The bars line with one beat reference per entry.
+  texBody(doc: TabDocument): TexBody;
+  // The document file's text.
+  serializeDocument(doc: TabDocument, audio?: SavedAudio): string;
+  // Throws an Error whose message is the refusal to show ("This isn't a Brindlet file", …).
+  parseDocument(text: string): ParsedDocument;
+  textTab(doc: TabDocument): string;
 
   // Key map and editing engine
   keymap(): KeyMap;
@@ -154,6 +171,10 @@ export function wrapCore(module: CoreModule): Core {
     return commands;
   };
   const unset = (seconds: number | null): number => seconds ?? NaN;
+  const text = (answer: string): string => {
+    if (answer === '') throw new Error(module.lastError());
+    return answer;
+  };
   return {
     // Document model and layout
     newDocument: (tuning) => answer<TabDocument>(module.newDocument(tuning ? JSON.stringify(tuning) : '')),
@@ -162,6 +183,12 @@ export function wrapCore(module: CoreModule): Core {
     // Tunings and structure edits
 
     // Text forms
+    writeAlphaTex: (doc) => text(module.writeAlphaTex(JSON.stringify(doc))),
+    texBody: (doc) => answer<TexBody>(module.texBody(JSON.stringify(doc))),
+    serializeDocument: (doc, audio) =>
+      text(module.serializeDocument(JSON.stringify(doc), audio ? JSON.stringify(audio) : '')),
+    parseDocument: (fileText) => answer<ParsedDocument>(module.parseDocument(fileText)),
+    textTab: (doc) => text(module.textTab(JSON.stringify(doc))),
 
     // Key map and editing engine
     keymap: () => answer<KeyMap>(module.keymap()),

@@ -113,26 +113,24 @@ export interface TrackLayout {
   entryBar: number[];
 }
 
-// Palette commands and song transport
+// Text forms
 
-export interface PaletteArg {
-  name: string;
-  label: string;
-  placeholder: string;
-  optional?: true;
+// Which rendered beat stands for an entry; beat is null for a bar-repeat sign.
+export interface BeatRef {
+  bar: number;
+  beat: number | null;
 }
 
-export interface PaletteCommand {
-  id: string;
-  title: string;
-  keywords?: string;
-  args?: PaletteArg[];
-  action?: string;
+export interface TexBody {
+  bars: string;
+  beats: BeatRef[];
 }
 
-// The texts typed for one command by argument name; a missing member reads as
-// an empty text.
-export type CommandArgs = Record<string, string>;
+export interface ParsedDocument {
+  doc: TabDocument;
+  audio?: SavedAudio;
+}
+
 // Key map and editing engine
 
 export type Platform = 'mac' | 'windows' | 'linux';
@@ -224,6 +222,36 @@ export type Effect =
   | { type: 'help' }
   | { type: 'saveSettings' };
 
+// What the page gives the engine at construction; the key map is always the built-in one.
+export interface EditorOptions {
+  platform: Platform;
+  modifierOverrides?: StringModifiers;
+  doc?: TabDocument;
+  // The song position in seconds, called synchronously by the core.
+  audioClock?: () => number;
+}
+
+// Palette commands and song transport
+
+export interface PaletteArg {
+  name: string;
+  label: string;
+  placeholder: string;
+  optional?: true;
+}
+
+export interface PaletteCommand {
+  id: string;
+  title: string;
+  keywords?: string;
+  args?: PaletteArg[];
+  action?: string;
+}
+
+// The texts typed for one command by argument name; a missing member reads as
+// an empty text.
+export type CommandArgs = Record<string, string>;
+
 export interface AudioState {
   path: string;
   duration: number;
@@ -232,6 +260,7 @@ export interface AudioState {
   speed: number;
 }
 
+// The song link a document file keeps while a song is loaded.
 export interface SavedAudio {
   path: string;
   loopStart: number | null;
@@ -243,11 +272,3 @@ export interface SavedAudio {
 // these members.
 export type LoopTimes = Pick<AudioState, 'loopStart' | 'loopEnd'>;
 export type SongTimes = Pick<AudioState, 'duration' | 'loopStart' | 'loopEnd'>;
-// What the page gives the engine at construction; the key map is always the built-in one.
-export interface EditorOptions {
-  platform: Platform;
-  modifierOverrides?: StringModifiers;
-  doc?: TabDocument;
-  // The song position in seconds, called synchronously by the core.
-  audioClock?: () => number;
-}

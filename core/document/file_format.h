@@ -1,0 +1,37 @@
+// The document file: a small JSON wrapper around the document tree, with the
+// song link while a song is loaded.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/expected.h"
+#include "document/model.h"
+#include "document/saved_audio.h"
+
+namespace brindlet {
+
+inline constexpr std::string_view fileExtension = "brindlet";
+inline constexpr std::string_view formatTag = "brindlet";
+inline constexpr int formatVersion = 2;
+
+// The three refusals of the reader, shown to the user as they stand.
+inline constexpr std::string_view notABrindletFile = "This isn't a Brindlet file";
+inline constexpr std::string_view newerBrindletFile = "This file was saved by a newer version of Brindlet";
+inline constexpr std::string_view damagedBrindletFile = "This Brindlet file is damaged";
+
+struct ParsedDocument {
+  TabDocument doc;
+  std::optional<SavedAudio> audio;
+};
+
+// The file text: JSON.stringify of the wrapper with two-space indent, and a
+// line feed.
+std::string serializeDocument(const TabDocument& doc, const std::optional<SavedAudio>& audio = std::nullopt);
+
+// Reads a file text. Fails with one of the three refusals above; a song link
+// that does not pass its checks is dropped without a word.
+Expected<ParsedDocument> parseDocument(std::string_view text);
+
+}  // namespace brindlet

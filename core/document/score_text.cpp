@@ -1,0 +1,328 @@
+#include "document/score_text.h"
+
+#include <algorithm>
+
+#include "document/rhythm.h"
+#include "document/tex_effects.h"
+#include "json/ecma.h"
+
+namespace brindlet {
+
+namespace {
+
+constexpr int kBassProgram = 33;    // electric bass, fingers (General MIDI, from 0)
+constexpr int kGuitarProgram = 27;  // clean electric guitar
+
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Items inside one "{…}" or one bar, joined by single spaces.
+class Items {
+ public:
+  explicit Items(std::string& out) : out_(out) {}
+  std::string& next() {
+    if (count_++ > 0) out_ += ' ';
+    return out_;
+  }
+  int count() const { return count_; }
+
+ private:
+  std::string& out_;
+  int count_ = 0;
+};
+
+bool holds(const std::vector<std::string>& tech, std::string_view name) {
+  return std::find(tech.begin(), tech.end(), name) != tech.end();
+}
+
+// Answers the first repeat, in list order, that holds the bar; the list is in
+// the order of the spans' ends. Only spans without a start sign of their own
+// (start 0) can hold a bar that lies before the start of the first span ending
+// at or after it, so one search and one jump find it.
+class EndingFinder {
+ public:
+  explicit EndingFinder(const std::vector<RepeatSpan>& repeats) : repeats_(repeats) {
+    nextFromZero_.assign(repeats.size() + 1, repeats.size());
+    for (std::size_t i = repeats.size(); i-- > 0;) {
+      nextFromZero_[i] = repeats[i].start == 0 ? i : nextFromZero_[i + 1];
+    }
+  }
+
+  std::vector<int> numbers(const LayoutBar& bar) const {
+    std::vector<int> out;
+    if (!bar.ending) return out;
+    const std::size_t j = firstEndingAtOrAfter(bar.index);
+    if (*bar.ending == Ending::first) {
+      std::size_t k = j;
+      if (k < repeats_.size() && repeats_[k].start > bar.index) k = nextFromZero_[k];
+      if (k >= repeats_.size()) return out;
+      for (int n = 1; n < repeats_[k].count; ++n) out.push_back(n);
+    } else if (j > 0) {
+      out.push_back(repeats_[j - 1].count);
+    }
+    return out;
+  }
+
+ private:
+  std::size_t firstEndingAtOrAfter(int bar) const {
+    const auto it = std::lower_bound(repeats_.begin(), repeats_.end(), bar,
+                                     [](const RepeatSpan& r, int b) { return r.end < b; });
+    return static_cast<std::size_t>(it - repeats_.begin());
+  }
+
+  const std::vector<RepeatSpan>& repeats_;
+  std::vector<std::size_t> nextFromZero_;
+};
+
+void appendTimeSignature(std::string& out, const TimeSignature& ts) {
+  out += "\\ts(";
+  appendNumber(out, ts.beats);
+  out += ' ';
+  appendNumber(out, ts.value);
+  out += ')';
+}
+
+void appendSimile(std::string& out, Simile s) {
+  out += "\\simile ";
+  for (const char* c = simileName(s); *c != '\0'; ++c) {
+    out += (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c - 'A' + 'a') : *c;
+  }
+}
+
+class BodyWriter {
+ public:
+  BodyWriter(const TabTrack& track, const TrackLayout& layout, TexBody& out)
+      : track_(track), layout_(layout), out_(out), repeats_(repeatsOf(layout.bars)), endings_(repeats_) {}
+
+  void write() {
+    const std::size_t entryCount = layout_.entryBar.size();
+    out_.beats.resize(entryCount);
+    for (std::size_t i = 0; i < entryCount; ++i) out_.beats[i].bar = layout_.entryBar[i];
+    std::size_t piece = 0;
+    for (const LayoutBar& bar : layout_.bars) {
+      if (bar.index > 0) out_.bars += " | ";
+      Items items(out_.bars);
+      meta(bar, items);
+      int beat = 0;
+      for (; piece < layout_.pieces.size() && layout_.pieces[piece].bar == bar.index; ++piece) {
+        const LayoutPiece& p = layout_.pieces[piece];
+        BeatRef& ref = out_.beats[static_cast<std::size_t>(p.entry)];
+        if (!ref.beat) ref.beat = beat;
+        ++beat;
+        this->beat(p, bar.keySignature, items.next());
+      }
+      if (beat == 0 && !bar.simile) items.next() += "r.1";
+    }
+  }
+
+ private:
+  void meta(const LayoutBar& bar, Items& items) {
+    const LayoutBar* prev = bar.index > 0 ? &layout_.bars[static_cast<std::size_t>(bar.index) - 1] : nullptr;
+    const std::size_t nextIndex = static_cast<std::size_t>(bar.index) + 1;
+    const LayoutBar* next = nextIndex < layout_.bars.size() ? &layout_.bars[nextIndex] : nullptr;
+    if (bar.section) items.next() += "\\section " + texQuote(bar.section->label);
+    if (prev == nullptr || !(prev->timeSignature == bar.timeSignature)) {
+      appendTimeSignature(items.next(), bar.timeSignature);
+    }
+    if (prev == nullptr || prev->keySignature != bar.keySignature) {
+      std::string& s = items.next();
+      s += "\\ks ";
+      s += keyNameOf(bar.keySignature);
+    }
+    if (prev == nullptr) {
+      items.next() += track_.tuning.instrument == Instrument::bass ? "\\clef F4" : "\\clef G2";
+    }
+    if (prev != nullptr && prev->tempo != bar.tempo) {
+      std::string& s = items.next();
+      s += "\\tempo ";
+      appendNumber(s, bar.tempo);
+    }
+    if (bar.isPickup) items.next() += "\\ac";
+    if (next != nullptr && next->section) items.next() += "\\db";
+    if (bar.repeatStart) items.next() += "\\ro";
+    if (bar.repeatEnd > 0) {
+      std::string& s = items.next();
+      s += "\\rc ";
+      appendNumber(s, bar.repeatEnd);
+    }
+    if (bar.ending) {
+      const std::vector<int> numbers = endings_.numbers(bar);
+      if (!numbers.empty()) {
+        std::string& s = items.next();
+        s += "\\ae (";
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+          if (i > 0) s += ' ';
+          appendNumber(s, numbers[i]);
+        }
+        s += ')';
+      }
+    }
+    if (bar.simile) appendSimile(items.next(), *bar.simile);
+  }
+
+  void beat(const LayoutPiece& p, int keySignature, std::string& out) {
+    const TabEntry& e = track_.entries[static_cast<std::size_t>(p.entry)];
+    if (e.notes.empty()) {
+      out += 'r';
+    } else {
+      if (e.notes.size() > 1) out += '(';
+      // Notes are kept sorted by string, lowest first.
+      for (std::size_t i = 0; i < e.notes.size(); ++i) {
+        if (i > 0) out += ' ';
+        note(e.notes[i], p.carried, keySignature, out);
+      }
+      if (e.notes.size() > 1) out += ')';
+    }
+    out += '.';
+    appendNumber(out, p.duration);
+    std::string effects;
+    Items items(effects);
+    if (p.dotted) items.next() += 'd';
+    if (const std::optional<int> size = tupletOf(e)) {
+      std::string& s = items.next();
+      s += "tu ";
+      appendNumber(s, *size);
+    }
+    if (!p.carried) {
+      for (const TexEffect& be : texBeatEffects) {
+        const bool any = std::any_of(e.notes.begin(), e.notes.end(),
+                                     [&](const TabNote& n) { return holds(n.tech, be.technique); });
+        if (any) items.next() += be.text;
+      }
+    }
+    if (items.count() > 0) out += '{' + effects + '}';
+  }
+
+  void note(const TabNote& n, bool carried, int keySignature, std::string& out) {
+    const auto considered = [&](const std::string& t) { return !carried || isSustainTechnique(t); };
+    const bool dead = std::any_of(n.tech.begin(), n.tech.end(),
+                                  [&](const std::string& t) { return t == "dead" && considered(t); });
+    if (n.tied || carried) {
+      out += '-';
+    } else if (dead) {
+      out += 'x';
+    } else {
+      appendNumber(out, n.fret);
+    }
+    out += '.';
+    appendNumber(out, static_cast<int>(track_.tuning.strings.size()) - n.string);
+    std::string effects;
+    Items items(effects);
+    for (const std::string& t : n.tech) {
+      if (!considered(t)) continue;
+      std::string text;
+      if (appendTexNoteEffect(text, t, n)) items.next() += text;
+    }
+    if (!carried) {
+      if (n.respell) {
+        const int pitch = soundingPitch(track_.tuning, track_.capo, n.string, n.fret);
+        items.next() +=
+            defaultSpelling(keySignature, pitch) == Spelling::sharp ? "acc forceFlat" : "acc forceSharp";
+      }
+      if (n.lf) {
+        std::string& s = items.next();
+        s += "lf ";
+        appendNumber(s, *n.lf + 1);
+      }
+      if (n.rf) {
+        if (const int finger = texPluckNumber(*n.rf); finger > 0) {
+          std::string& s = items.next();
+          s += "rf ";
+          appendNumber(s, finger);
+        }
+      }
+    }
+    if (items.count() > 0) out += '{' + effects + '}';
+  }
+
+  const TabTrack& track_;
+  const TrackLayout& layout_;
+  TexBody& out_;
+  std::vector<RepeatSpan> repeats_;
+  EndingFinder endings_;
+};
+
+}  // namespace
+
+std::string_view keyNameOf(int keySignature) {
+  const int k = std::clamp(keySignature, -7, 7);
+  return keyNames[static_cast<std::size_t>(k + 7)];
+}
+
+std::string texQuote(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  for (const char c : text) out += (c == '"' || c == '\\') ? '\'' : c;
+  out += '"';
+  return out;
+}
+
+std::string texPitchName(int pitch) {
+  static const char* const kNames[12] = {"c", "c#", "d", "d#", "e", "f", "f#", "g", "g#", "a", "a#", "b"};
+  const int pc = ((pitch % 12) + 12) % 12;
+  return std::string(kNames[pc]) + std::to_string(floorDiv(pitch, 12) - 1);
+}
+
+int soundingPitch(const TuningRecord& tuning, int capo, int string, int fret) {
+  const bool known = string >= 0 && static_cast<std::size_t>(string) < tuning.strings.size();
+  const int base = known ? tuning.strings[static_cast<std::size_t>(string)].pitch : 0;
+  return base + capo + fret;
+}
+
+bool isBlackKey(int pitch) {
+  const int pc = ((pitch % 12) + 12) % 12;
+  return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
+}
+
+const char* spellingName(Spelling s) { return s == Spelling::flat ? "flat" : "sharp"; }
+
+Spelling defaultSpelling(int keySignature, int /*pitch*/) {
+  return keySignature < 0 ? Spelling::flat : Spelling::sharp;
+}
+
+std::vector<int> endingNumbers(const std::vector<LayoutBar>& bars, const std::vector<RepeatSpan>& repeats,
+                               int bar) {
+  if (bar < 0 || static_cast<std::size_t>(bar) >= bars.size()) return {};
+  return EndingFinder(repeats).numbers(bars[static_cast<std::size_t>(bar)]);
+}
+
+TexBody texBody(const TabDocument& doc, std::size_t track) {
+  TexBody out;
+  const TrackLayout layout = layoutBars(doc, track);
+  if (track >= doc.tracks.size()) {
+    // The layout of a missing track is its one empty bar.
+    TabTrack none;
+    BodyWriter(none, layout, out).write();
+    return out;
+  }
+  out.bars.reserve(layout.pieces.size() * 8 + layout.bars.size() * 4);
+  BodyWriter(doc.tracks[track], layout, out).write();
+  return out;
+}
+
+std::string writeAlphaTex(const TabDocument& doc, std::size_t track) {
+  if (track >= doc.tracks.size()) return {};
+  const TabTrack& t = doc.tracks[track];
+  std::string out = "\\tempo ";
+  appendNumber(out, doc.tempo);
+  out += "\n\\track " + texQuote(t.name) + '\n';
+  out += "\\instrument ";
+  appendNumber(out, t.tuning.instrument == Instrument::bass ? kBassProgram : kGuitarProgram);
+  out += "\n\\tuning(";
+  for (std::size_t i = t.tuning.strings.size(); i-- > 0;) {
+    out += texPitchName(t.tuning.strings[i].pitch);
+    if (i > 0) out += ' ';
+  }
+  out += ")\n";
+  if (t.capo > 0) {
+    out += "\\capo ";
+    appendNumber(out, t.capo);
+    out += '\n';
+  }
+  out += "\\staff{score tabs}\n";
+  out += texBody(doc, track).bars;
+  out += '\n';
+  return out;
+}
+
+}  // namespace brindlet
