@@ -176,6 +176,10 @@ class EditorEngine {
   // Runs one key-map action by id; an id without a handler does nothing.
   void action(std::string_view id);
 
+  // --- Song transport
+  // Marks the song as not playing and asks the shell to pause it.
+  void pauseAudio();
+
  private:
   static const std::string* noticeText(const std::string& text) { return &text; }
   static const std::string* noticeText(const std::optional<std::string>& text) {
