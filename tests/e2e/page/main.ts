@@ -6,10 +6,6 @@
 import { wrapCore, type CoreModule } from '../../../web/core/core.ts';
 import { hostErrorText, invoke, listen } from '../../../web/host/host.ts';
 
-// The score text of a new bass document, written by hand until the core's
-// score text writer reaches the page; replace it with the writer's output.
-const NEW_DOCUMENT_SCORE_TEXT = ['\\track "Bass"', '\\staff {score tabs}', '\\tuning (G2 D2 A1 E1)', ':1 r |'].join('\n');
-
 interface Instructions {
   mode: 'report' | 'guard' | 'clean' | 'crash' | 'dialogs' | 'bench';
   dir: string;
@@ -48,10 +44,14 @@ function runtimeImport<T>(path: string): Promise<T> {
   return import(/* @vite-ignore */ url) as Promise<T>;
 }
 
+// The score text of a new document, written by the core; set by checkCore.
+let newDocumentScoreText = '';
+
 async function checkCore(seen: Seen): Promise<void> {
   const factory = (await runtimeImport<{ default: () => Promise<CoreModule> }>('/core/brindlet-core.mjs')).default;
   const core = wrapCore(await factory());
   const doc = core.newDocument();
+  newDocumentScoreText = core.writeAlphaTex(doc);
   seen.core = {
     tracks: doc.tracks.length,
     name: doc.tracks[0]?.name,
@@ -76,7 +76,7 @@ async function checkAlphaTab(seen: Seen): Promise<void> {
   api.error.on((e: Error) => errors.push(String(e?.message ?? e)));
   const rendered = new Promise<void>((resolve) => api.renderFinished.on(() => resolve()));
   const ready = new Promise<void>((resolve) => api.playerReady.on(() => resolve()));
-  api.tex(NEW_DOCUMENT_SCORE_TEXT);
+  api.tex(newDocumentScoreText);
   try {
     await withTimeout(rendered, 60000, 'rendering');
     seen.rendered = true;
