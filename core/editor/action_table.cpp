@@ -22,6 +22,11 @@ const ActionRow* findAction(std::string_view id) {
 }
 
 void EditorEngine::action(std::string_view id) {
+  // The song keys are routed before anything else.
+  if (id.starts_with("audio.")) {
+    audioAction(id);
+    return;
+  }
   if (const ActionRow* row = findAction(id)) row->run(*this);
 }
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brindlet {
 
@@ -15,5 +16,10 @@ struct AudioState {
   double speed = 100;               // percent, 50 to 100
   friend bool operator==(const AudioState&, const AudioState&) = default;
 };
+
+// The refusal of every song key and song command while no song is loaded. It
+// names the palette key as "Mod+K" on every platform.
+inline constexpr std::string_view noAudioNotice =
+    "No audio loaded. Load a song from the palette (Mod+K): Load audio";
 
 }  // namespace brindlet

@@ -19,6 +19,7 @@
 
 #include "document/edit_result.h"
 #include "document/model.h"
+#include "document/saved_audio.h"
 #include "editor/audio_state.h"
 #include "editor/effect.h"
 #include "editor/input_field.h"
@@ -179,6 +180,22 @@ class EditorEngine {
   // --- Song transport
   // Marks the song as not playing and asks the shell to pause it.
   void pauseAudio();
+  // A song the song player has loaded (an input that answers notices): with
+  // the document's saved state its speed and a loop that still fits are
+  // taken over and the unsaved state is left alone; without, the speed of
+  // the song before carries over and the unsaved state is set.
+  std::vector<std::string> audioLoaded(std::string path, double duration,
+                                       std::optional<SavedAudio> saved = std::nullopt);
+  // The song player reached the end of the song. Adds no notice.
+  void audioEnded();
+  // What a saved document keeps of the song; none without one.
+  std::optional<SavedAudio> savedAudio() const;
+  // The song keys: every id beginning "audio." (an unknown one does nothing).
+  void audioAction(std::string_view id);
+  // The palette's song commands; they add their notices to the list of the
+  // input that runs them.
+  void clearLoop();
+  void closeAudio();
 
  private:
   static const std::string* noticeText(const std::string& text) { return &text; }

@@ -148,6 +148,19 @@ bool readSavedAudio(const std::string& text, std::optional<SavedAudio>& out) {
   return true;
 }
 
+void writeSavedAudio(JsonWriter& w, const SavedAudio& a) {
+  w.beginObject();
+  w.key("path");
+  w.value(a.path);
+  w.key("loopStart");
+  a.loopStart ? w.value(*a.loopStart) : w.null();
+  w.key("loopEnd");
+  a.loopEnd ? w.value(*a.loopEnd) : w.null();
+  w.key("speed");
+  w.value(a.speed);
+  w.endObject();
+}
+
 std::string serializeDocumentText(const std::string& docJson, const std::string& audioJson) {
   TabDocument doc;
   std::optional<SavedAudio> audio;
@@ -166,18 +179,8 @@ std::string parseDocumentJson(const std::string& text) {
   w.key("doc");
   writeDocumentJson(w, parsed->doc);
   if (parsed->audio) {
-    const SavedAudio& a = *parsed->audio;
     w.key("audio");
-    w.beginObject();
-    w.key("path");
-    w.value(a.path);
-    w.key("loopStart");
-    a.loopStart ? w.value(*a.loopStart) : w.null();
-    w.key("loopEnd");
-    a.loopEnd ? w.value(*a.loopEnd) : w.null();
-    w.key("speed");
-    w.value(a.speed);
-    w.endObject();
+    writeSavedAudio(w, *parsed->audio);
   }
   w.endObject();
   return out;
@@ -251,6 +254,8 @@ class EngineBinding {
   // False when the options could not be read: lastError says why, and the
   // engine holds the defaults.
   bool ok() const { return ok_; }
+  // For the engine's methods that other areas register as free functions.
+  EditorEngine& engine() { return engine_; }
 
   std::string status() const {
     return compactJson([this](JsonWriter& w) { writeStatusJson(w, engine_.status()); });
@@ -384,6 +389,27 @@ double loopWrapNumbers(double previous, double current, double loopStart, double
 
 double loopEndSlackSeconds() { return loopEndSlack; }
 
+// The engine object's song methods. audioLoaded answers the notices as a JSON
+// array; the song link is JSON text, empty for none.
+std::string engineAudioLoaded(EngineBinding& binding, const std::string& path, double duration,
+                              const std::string& savedJson) {
+  if (!std::isfinite(duration) || duration <= 0) {
+    return failWith("duration: a song's length is a number of seconds above 0");
+  }
+  std::optional<SavedAudio> saved;
+  if (!readSavedAudio(savedJson, saved)) return {};
+  const std::vector<std::string> notices = binding.engine().audioLoaded(path, duration, std::move(saved));
+  return compactJson([&notices](JsonWriter& w) { writeNoticesJson(w, notices); });
+}
+
+void engineAudioEnded(EngineBinding& binding) { binding.engine().audioEnded(); }
+
+// The song link, or null without a song.
+std::string engineSavedAudio(EngineBinding& binding) {
+  const std::optional<SavedAudio> saved = binding.engine().savedAudio();
+  return compactJson([&saved](JsonWriter& w) { saved ? writeSavedAudio(w, *saved) : w.null(); });
+}
+
 }  // namespace
 }  // namespace brindlet
 
@@ -427,6 +453,10 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
       .function("setDirty", &EngineBinding::setDirty)
       .function("audio", &EngineBinding::audio)
       .function("audioPlaying", &EngineBinding::audioPlaying)
+      // Song transport
+      .function("audioLoaded", &brindlet::engineAudioLoaded)
+      .function("audioEnded", &brindlet::engineAudioEnded)
+      .function("savedAudio", &brindlet::engineSavedAudio)
       .function("duration", &EngineBinding::duration)
       .function("setDuration", &EngineBinding::setDuration)
       .function("metronome", &EngineBinding::metronome)
@@ -441,7 +471,6 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
 }
 
 // Palette commands, settings and song transport
-
 
 // Palette commands, settings and song transport
 EMSCRIPTEN_BINDINGS(brindlet_palette) {

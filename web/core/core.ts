@@ -39,6 +39,10 @@ export interface EditorEngineModule {
   setDirty(dirty: boolean): void;
   audio(): string;
   audioPlaying(): boolean;
+  // Song transport: the song link crosses as JSON text, '' for none.
+  audioLoaded(path: string, duration: number, savedJson: string): string;
+  audioEnded(): void;
+  savedAudio(): string;
   duration(): number;
   setDuration(value: number): boolean;
   metronome(): boolean;
@@ -73,6 +77,14 @@ export interface EditorEngine {
   dirty: boolean;
   readonly audio: AudioState | null;
   readonly audioPlaying: boolean;
+  // Song transport. The song player has loaded a song of `duration` seconds
+  // (finite, above 0); with the document's saved song link its loop and
+  // speed are taken over. Answers the notices.
+  audioLoaded(path: string, duration: number, saved?: SavedAudio | null): string[];
+  // The song player reached the end of the song; answers nothing.
+  audioEnded(): void;
+  // What a saved document keeps of the song, or null without one.
+  savedAudio(): SavedAudio | null;
   duration: number;
   metronome: boolean;
   countIn: boolean;
@@ -262,6 +274,13 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     get audioPlaying() {
       return engine.audioPlaying();
     },
+    audioLoaded: (path, duration, saved) => {
+      const notices = engine.audioLoaded(path, duration, saved ? JSON.stringify(saved) : '');
+      if (notices === '') throw new Error(module.lastError());
+      return json<string[]>(notices);
+    },
+    audioEnded: () => engine.audioEnded(),
+    savedAudio: () => json<SavedAudio | null>(engine.savedAudio()),
     get duration() {
       return engine.duration();
     },

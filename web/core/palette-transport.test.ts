@@ -59,3 +59,45 @@ test('loop arithmetic over a song record, null for an unset end', () => {
   assert.equal(core.formatTime(Infinity), '0:00.0');
   assert.equal(core.loopEndSlack, 0.05);
 });
+
+test('the engine takes a loaded song, with or without its saved link', () => {
+  const engine = core.createEngine({ platform: 'linux', audioClock: () => 42 });
+  try {
+    assert.equal(engine.savedAudio(), null);
+    assert.deepEqual(engine.audioLoaded('C:\\Music\\Take 1.mp3', 100), ['Loaded Take 1.mp3 (1:40.0)']);
+    assert.deepEqual(engine.audio, { ...song(null, null), path: 'C:\\Music\\Take 1.mp3' });
+    assert.equal(engine.dirty, true, 'a song the user picked is an unsaved change');
+    assert.equal(engine.audioPlaying, false);
+
+    // A document's own song: the link survives the file text and comes back
+    // with its loop and speed, leaving the document saved.
+    engine.markSaved();
+    const link = { path: '/music/song.mp3', loopStart: 10, loopEnd: 12, speed: 80 };
+    const file = core.serializeDocument(engine.doc, link);
+    const reopened = core.parseDocument(file).audio;
+    assert.deepEqual(engine.audioLoaded('/music/song.mp3', 100, reopened), ['Loaded song.mp3 (1:40.0)']);
+    assert.deepEqual(engine.audio, { ...song(10, 12), speed: 80 });
+    assert.deepEqual(engine.savedAudio(), link);
+    assert.equal(engine.dirty, false);
+
+    // A loop that no longer fits a shorter file is dropped; its speed stays.
+    engine.audioLoaded('/music/song.mp3', 11.5, link);
+    assert.deepEqual(engine.savedAudio(), { ...link, loopStart: null, loopEnd: null });
+
+    assert.equal(engine.audioEnded(), undefined);
+    assert.equal(engine.audioPlaying, false);
+    assert.deepEqual(engine.takeEffects(), [], 'loading and the end of a song ask nothing of the shell');
+
+    for (const duration of [0, -1, NaN, Infinity]) {
+      assert.throws(() => engine.audioLoaded('/music/x.mp3', duration), /duration/);
+    }
+    assert.throws(() => engine.audioLoaded('/music/x.mp3', 10, { ...link, speed: '80' as unknown as number }),
+      /song link/);
+    assert.deepEqual(engine.savedAudio(), { ...link, loopStart: null, loopEnd: null }, 'a refusal changes nothing');
+
+    engine.load(core.newDocument());
+    assert.equal(engine.savedAudio(), null, 'a new document drops the song');
+  } finally {
+    engine.dispose();
+  }
+});
