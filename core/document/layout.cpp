@@ -35,14 +35,14 @@ class LayoutWalk {
         tempo_(doc.tempo) {}
 
   void openBar() {
-    LayoutBar bar;
-    bar.index = static_cast<int>(out_.bars.size());
+    const int index = static_cast<int>(out_.bars.size());
+    LayoutBar& bar = out_.bars.emplace_back();
+    bar.index = index;
     bar.timeSignature = timeSignature_;
     bar.keySignature = keySignature_;
     bar.tempo = tempo_;
-    bar.isPickup = bar.index == 0 && pickupOf(doc_) > 0;
+    bar.isPickup = index == 0 && pickupOf(doc_) > 0;
     bar.capacity = capacityOf(bar);
-    out_.bars.push_back(std::move(bar));
     fill_ = 0;
   }
 
@@ -154,8 +154,8 @@ class LayoutWalk {
     while (left > 0) {
       if (room() <= 0) openBar();
       const Ticks chunk = first ? room() : std::min(left, newBar);
-      const std::optional<std::vector<PlainValue>> values = splitPlain(chunk);
-      for (const PlainValue& pv : *values) {
+      splitPlainInto(chunk, values_);
+      for (const PlainValue& pv : values_) {
         out_.pieces.push_back(LayoutPiece{index, current().index, pv.duration, pv.dotted, !first});
         first = false;
       }
@@ -170,6 +170,7 @@ class LayoutWalk {
   int keySignature_;
   int tempo_;
   Ticks fill_ = 0;
+  std::vector<PlainValue> values_;  // kept between splits
 };
 
 }  // namespace
@@ -181,7 +182,8 @@ TrackLayout layoutBars(const TabDocument& doc, std::size_t track) {
   if (track >= doc.tracks.size()) return out;
   const EntryList& entries = doc.tracks[track].entries;
   out.entryBar.reserve(entries.size());
-  out.pieces.reserve(entries.size());
+  // Pieces outnumber entries by the notes split at barlines.
+  out.pieces.reserve(entries.size() + entries.size() / 4);
   std::size_t i = 0;
   for (const TabEntry& e : entries) walk.entry(i++, e);
   return out;

@@ -224,18 +224,27 @@ class PersistentList {
     return bytes;
   }
 
-  // Visits every distinct block (spine, leaf, element) this list reaches, for
-  // measuring what a set of lists holds together.
+  // Visits the blocks (spine, leaves, elements) this list reaches, for
+  // measuring what a set of lists holds together: visit(block, bytes, element)
+  // with the element for an element block and null otherwise. A visit that
+  // answers false (a block counted before) skips what the block holds: shared
+  // blocks are shared whole, so their parts were visited with them.
   template <class Visit>
   void visitBlocks(Visit&& visit) const {
     if (!spine_) return;
-    visit(static_cast<const void*>(spine_.get()),
-          sizeof(Spine) + spine_->leaves.capacity() * sizeof(std::shared_ptr<Leaf>) +
-              spine_->ends.capacity() * sizeof(std::size_t));
+    const T* none = nullptr;
+    if (!visit(static_cast<const void*>(spine_.get()),
+               sizeof(Spine) + spine_->leaves.capacity() * sizeof(std::shared_ptr<Leaf>) +
+                   spine_->ends.capacity() * sizeof(std::size_t),
+               none))
+      return;
     for (const auto& leaf : spine_->leaves) {
-      visit(static_cast<const void*>(leaf.get()),
-            sizeof(Leaf) + leaf->items.capacity() * sizeof(std::shared_ptr<T>));
-      for (const auto& item : leaf->items) visit(static_cast<const void*>(item.get()), sizeof(T) + 16);
+      if (!visit(static_cast<const void*>(leaf.get()),
+                 sizeof(Leaf) + leaf->items.capacity() * sizeof(std::shared_ptr<T>), none))
+        continue;
+      // An element lives with its shared_ptr control block.
+      for (const auto& item : leaf->items)
+        visit(static_cast<const void*>(item.get()), sizeof(T) + 16, static_cast<const T*>(item.get()));
     }
   }
 

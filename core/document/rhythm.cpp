@@ -24,7 +24,25 @@ bool isNoteValue(int value) {
   return false;
 }
 
-Ticks ticksPerValue(int value) { return isNoteValue(value) ? kWholeNoteTicks / value : 0; }
+Ticks ticksPerValue(int value) {
+  // Every reader of the layout asks this for every entry: no division.
+  switch (value) {
+    case 1:
+      return kWholeNoteTicks;
+    case 2:
+      return kWholeNoteTicks / 2;
+    case 4:
+      return kWholeNoteTicks / 4;
+    case 8:
+      return kWholeNoteTicks / 8;
+    case 16:
+      return kWholeNoteTicks / 16;
+    case 32:
+      return kWholeNoteTicks / 32;
+    default:
+      return 0;
+  }
+}
 
 Ticks plainTicks(int value, bool dotted) {
   const Ticks t = ticksPerValue(value);
@@ -35,12 +53,6 @@ Ratio tupletRatio(int size) {
   if (size == 3) return {2, 3};
   if (size <= 0) return {1, 1};
   return {4, size};
-}
-
-std::optional<int> tupletOf(bool triplet, std::optional<int> tuplet) {
-  if (triplet) return 3;
-  if (tuplet && (*tuplet == 5 || *tuplet == 6 || *tuplet == 7)) return *tuplet;
-  return std::nullopt;
 }
 
 namespace {
@@ -60,18 +72,24 @@ Ticks entryTicks(const TabEntry& e) {
 bool isPlainWritable(Ticks ticks) { return ticks == 0 || (ticks > 0 && ticks % 210 == 0 && ticks != 210); }
 
 std::optional<std::vector<PlainValue>> splitPlain(Ticks ticks) {
-  if (!isPlainWritable(ticks)) return std::nullopt;
   std::vector<PlainValue> out;
+  if (!splitPlainInto(ticks, out)) return std::nullopt;
+  return out;
+}
+
+bool splitPlainInto(Ticks ticks, std::vector<PlainValue>& out) {
+  out.clear();
+  if (!isPlainWritable(ticks)) return false;
   Ticks remaining = ticks;
   for (const PlainValueTicks& pv : plainValues) {
+    if (remaining < pv.ticks) continue;
     // Take the value as often as it fits while what would remain stays writable.
     Ticks count = remaining / pv.ticks;
     while (count > 0 && !isPlainWritable(remaining - count * pv.ticks)) --count;
     for (Ticks i = 0; i < count; ++i) out.push_back(pv.value);
     remaining -= count * pv.ticks;
   }
-  if (remaining != 0) return std::nullopt;
-  return out;
+  return remaining == 0;
 }
 
 std::string splitPlainError(Ticks ticks) {

@@ -34,7 +34,11 @@ Ratio tupletRatio(int size);
 
 // 3 for a triplet, else 5, 6 or 7 for a tuplet, else none. Any other stored
 // tuplet size is read as no group at all.
-std::optional<int> tupletOf(bool triplet, std::optional<int> tuplet);
+inline std::optional<int> tupletOf(bool triplet, std::optional<int> tuplet) {
+  if (triplet) return 3;
+  if (tuplet && (*tuplet == 5 || *tuplet == 6 || *tuplet == 7)) return *tuplet;
+  return std::nullopt;
+}
 inline std::optional<int> tupletOf(const TabEntry& e) { return tupletOf(e.triplet, e.tuplet); }
 
 // The entry's length in ticks (a bar-repeat sign included; its length is never counted).
@@ -63,6 +67,9 @@ bool isPlainWritable(Ticks ticks);
 // count cannot be written (see splitPlainError for the text).
 std::optional<std::vector<PlainValue>> splitPlain(Ticks ticks);
 std::string splitPlainError(Ticks ticks);
+// The same into a list the caller keeps (cleared first); false, with the
+// list in no particular state, when the count cannot be written.
+bool splitPlainInto(Ticks ticks, std::vector<PlainValue>& out);
 
 // The note values of the rests that fill `ticks` of an open group of `size`.
 std::vector<int> tupletRests(Ticks ticks, int size);

@@ -1,6 +1,7 @@
 #include "document/score_text.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/rhythm.h"
 #include "document/tex_effects.h"
@@ -15,7 +16,7 @@ constexpr int kGuitarProgram = 27;  // clean electric guitar
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
-// Items inside one "{…}" or one bar, joined by single spaces.
+// Items inside one bar, joined by single spaces.
 class Items {
  public:
   explicit Items(std::string& out) : out_(out) {}
@@ -75,9 +76,9 @@ class EndingFinder {
 
 void appendTimeSignature(std::string& out, const TimeSignature& ts) {
   out += "\\ts(";
-  appendNumber(out, ts.beats);
+  appendInteger(out, ts.beats);
   out += ' ';
-  appendNumber(out, ts.value);
+  appendInteger(out, ts.value);
   out += ')';
 }
 
@@ -87,6 +88,38 @@ void appendSimile(std::string& out, Simile s) {
     out += (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c - 'A' + 'a') : *c;
   }
 }
+
+// Effects inside one "{…}" after a beat or a note: the brace opens with the
+// first effect written, effects are joined by single spaces, and nothing is
+// written without one. Written straight into the line, without a text of
+// their own, since there is one per beat and note.
+class Braces {
+ public:
+  explicit Braces(std::string& out) : out_(out) {}
+  std::string& next() {
+    out_ += open_ ? ' ' : '{';
+    open_ = true;
+    return out_;
+  }
+  // For a writer that may write nothing: it answers whether it wrote.
+  template <class Write>
+  void maybe(Write&& write) {
+    const std::size_t mark = out_.size();
+    out_ += open_ ? ' ' : '{';
+    if (std::forward<Write>(write)(out_)) {
+      open_ = true;
+    } else {
+      out_.resize(mark);
+    }
+  }
+  void close() {
+    if (open_) out_ += '}';
+  }
+
+ private:
+  std::string& out_;
+  bool open_ = false;
+};
 
 class BodyWriter {
  public:
@@ -98,6 +131,9 @@ class BodyWriter {
     out_.beats.resize(entryCount);
     for (std::size_t i = 0; i < entryCount; ++i) out_.beats[i].bar = layout_.entryBar[i];
     std::size_t piece = 0;
+    // Pieces come in entry order: walk the entries alongside them.
+    EntryList::const_iterator entry = track_.entries.begin();
+    int at = 0;
     for (const LayoutBar& bar : layout_.bars) {
       if (bar.index > 0) out_.bars += " | ";
       Items items(out_.bars);
@@ -105,10 +141,11 @@ class BodyWriter {
       int beat = 0;
       for (; piece < layout_.pieces.size() && layout_.pieces[piece].bar == bar.index; ++piece) {
         const LayoutPiece& p = layout_.pieces[piece];
+        for (; at < p.entry; ++at) ++entry;
         BeatRef& ref = out_.beats[static_cast<std::size_t>(p.entry)];
         if (!ref.beat) ref.beat = beat;
         ++beat;
-        this->beat(p, bar.keySignature, items.next());
+        this->beat(p, *entry, bar.keySignature, items.next());
       }
       if (beat == 0 && !bar.simile) items.next() += "r.1";
     }
@@ -134,7 +171,7 @@ class BodyWriter {
     if (prev != nullptr && prev->tempo != bar.tempo) {
       std::string& s = items.next();
       s += "\\tempo ";
-      appendNumber(s, bar.tempo);
+      appendInteger(s, bar.tempo);
     }
     if (bar.isPickup) items.next() += "\\ac";
     if (next != nullptr && next->section) items.next() += "\\db";
@@ -142,7 +179,7 @@ class BodyWriter {
     if (bar.repeatEnd > 0) {
       std::string& s = items.next();
       s += "\\rc ";
-      appendNumber(s, bar.repeatEnd);
+      appendInteger(s, bar.repeatEnd);
     }
     if (bar.ending) {
       const std::vector<int> numbers = endings_.numbers(bar);
@@ -151,7 +188,7 @@ class BodyWriter {
         s += "\\ae (";
         for (std::size_t i = 0; i < numbers.size(); ++i) {
           if (i > 0) s += ' ';
-          appendNumber(s, numbers[i]);
+          appendInteger(s, numbers[i]);
         }
         s += ')';
       }
@@ -159,8 +196,7 @@ class BodyWriter {
     if (bar.simile) appendSimile(items.next(), *bar.simile);
   }
 
-  void beat(const LayoutPiece& p, int keySignature, std::string& out) {
-    const TabEntry& e = track_.entries[static_cast<std::size_t>(p.entry)];
+  void beat(const LayoutPiece& p, const TabEntry& e, int keySignature, std::string& out) {
     if (e.notes.empty()) {
       out += 'r';
     } else {
@@ -173,23 +209,22 @@ class BodyWriter {
       if (e.notes.size() > 1) out += ')';
     }
     out += '.';
-    appendNumber(out, p.duration);
-    std::string effects;
-    Items items(effects);
-    if (p.dotted) items.next() += 'd';
+    appendInteger(out, p.duration);
+    Braces effects(out);
+    if (p.dotted) effects.next() += 'd';
     if (const std::optional<int> size = tupletOf(e)) {
-      std::string& s = items.next();
+      std::string& s = effects.next();
       s += "tu ";
-      appendNumber(s, *size);
+      appendInteger(s, *size);
     }
     if (!p.carried) {
       for (const TexEffect& be : texBeatEffects) {
         const bool any = std::any_of(e.notes.begin(), e.notes.end(),
                                      [&](const TabNote& n) { return holds(n.tech, be.technique); });
-        if (any) items.next() += be.text;
+        if (any) effects.next() += be.text;
       }
     }
-    if (items.count() > 0) out += '{' + effects + '}';
+    effects.close();
   }
 
   void note(const TabNote& n, bool carried, int keySignature, std::string& out) {
@@ -201,37 +236,35 @@ class BodyWriter {
     } else if (dead) {
       out += 'x';
     } else {
-      appendNumber(out, n.fret);
+      appendInteger(out, n.fret);
     }
     out += '.';
-    appendNumber(out, static_cast<int>(track_.tuning.strings.size()) - n.string);
-    std::string effects;
-    Items items(effects);
+    appendInteger(out, static_cast<int>(track_.tuning.strings.size()) - n.string);
+    Braces effects(out);
     for (const std::string& t : n.tech) {
       if (!considered(t)) continue;
-      std::string text;
-      if (appendTexNoteEffect(text, t, n)) items.next() += text;
+      effects.maybe([&](std::string& s) { return appendTexNoteEffect(s, t, n); });
     }
     if (!carried) {
       if (n.respell) {
         const int pitch = soundingPitch(track_.tuning, track_.capo, n.string, n.fret);
-        items.next() +=
+        effects.next() +=
             defaultSpelling(keySignature, pitch) == Spelling::sharp ? "acc forceFlat" : "acc forceSharp";
       }
       if (n.lf) {
-        std::string& s = items.next();
+        std::string& s = effects.next();
         s += "lf ";
-        appendNumber(s, *n.lf + 1);
+        appendInteger(s, *n.lf + 1);
       }
       if (n.rf) {
         if (const int finger = texPluckNumber(*n.rf); finger > 0) {
-          std::string& s = items.next();
+          std::string& s = effects.next();
           s += "rf ";
-          appendNumber(s, finger);
+          appendInteger(s, finger);
         }
       }
     }
-    if (items.count() > 0) out += '{' + effects + '}';
+    effects.close();
   }
 
   const TabTrack& track_;
@@ -304,10 +337,10 @@ std::string writeAlphaTex(const TabDocument& doc, std::size_t track) {
   if (track >= doc.tracks.size()) return {};
   const TabTrack& t = doc.tracks[track];
   std::string out = "\\tempo ";
-  appendNumber(out, doc.tempo);
+  appendInteger(out, doc.tempo);
   out += "\n\\track " + texQuote(t.name) + '\n';
   out += "\\instrument ";
-  appendNumber(out, t.tuning.instrument == Instrument::bass ? kBassProgram : kGuitarProgram);
+  appendInteger(out, t.tuning.instrument == Instrument::bass ? kBassProgram : kGuitarProgram);
   out += "\n\\tuning(";
   for (std::size_t i = t.tuning.strings.size(); i-- > 0;) {
     out += texPitchName(t.tuning.strings[i].pitch);
@@ -316,7 +349,7 @@ std::string writeAlphaTex(const TabDocument& doc, std::size_t track) {
   out += ")\n";
   if (t.capo > 0) {
     out += "\\capo ";
-    appendNumber(out, t.capo);
+    appendInteger(out, t.capo);
     out += '\n';
   }
   out += "\\staff{score tabs}\n";

@@ -1,16 +1,44 @@
 #include "editor/action_table.h"
 
-#include <array>
-
 #include "editor/engine.h"
+#include "editor/note_entry.h"
 
 namespace brindlet {
 namespace {
 
-const std::array<ActionRow, 2> kActions = {{
+// The technique keys are not rows here: they share one handler (see
+// techniqueActions). Caps Lock (mode.upperOctave) does nothing as an action:
+// its new state arrives with the stroke.
+const ActionRow kActions[] = {
+    // Note entry and rhythm
+    {"entry.rest", enterRest},
+    {"entry.stack", startStack},
+    {"entry.repeat", repeatLast},
+    {"entry.tie", tieLast},
+    {"entry.dot", toggleDot},
+    {"duration.shorter", shorterDuration},
+    {"duration.longer", longerDuration},
+    // Modes, respelling and fields
+    {"mode.triplet", [](EditorEngine& e) { e.toggleTriplet(); }},
+    {"mode.palmMute", togglePalmMute},
+    {"mode.letRing", toggleLetRing},
+    {"mode.insert", toggleInsertMode},
+    {"mode.upperOctave", [](EditorEngine&) {}},
+    {"technique.enharmonic", [](EditorEngine& e) { e.flipSpelling(); }},
+    {"field.chord", openChordField},
+    {"field.fingering", openFingeringField},
+    {"field.cancel", clearSelection},
+    // Palette, tab playback and files
+    {"palette.open", openPalette},
+    {"tab.playFromCursor", [](EditorEngine& e) { e.playFromCursor(); }},
+    {"file.save", saveDocument},
+    {"file.saveAs", saveDocumentAs},
+    {"file.open", openDocument},
+    {"file.new", startNewDocument},
+    // History
     {"edit.undo", [](EditorEngine& e) { e.undo(); }},
     {"edit.redo", [](EditorEngine& e) { e.redo(); }},
-}};
+};
 
 }  // namespace
 
@@ -25,6 +53,10 @@ void EditorEngine::action(std::string_view id) {
   // The song keys are routed before anything else.
   if (id.starts_with("audio.")) {
     audioAction(id);
+    return;
+  }
+  if (const char* technique = techniqueOf(id)) {
+    toggleTechnique(technique);
     return;
   }
   if (const ActionRow* row = findAction(id)) row->run(*this);

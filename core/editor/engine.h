@@ -10,6 +10,7 @@
 // and engine.cpp hold the state and the recording edits they share.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -176,6 +177,48 @@ class EditorEngine {
 
   // Runs one key-map action by id; an id without a handler does nothing.
   void action(std::string_view id);
+
+  // --- Key dispatch and note entry
+  // True when the editor takes the key (the shell then keeps it from the page).
+  bool claims(const KeyStroke& stroke) const;
+  // One key-down; answers its notices.
+  std::vector<std::string> key(const KeyStroke& stroke);
+  // The Caps Lock state the host reports on window focus; answers its notices.
+  std::vector<std::string> syncCapsLock(bool on);
+  // Takes the Caps Lock state, announcing a change.
+  void applyCaps(bool on);
+  // Enters the note of one fret key on the string the combination chooses.
+  void fretKey(std::string_view code, const ModifierCombination& combination);
+  // A new note with the palm-mute and let-ring modes applied.
+  TabNote newNote(int string, int fret, std::vector<std::string> tech = {}) const;
+  // A new entry at the current note length and tuplet mode.
+  TabEntry newEntry(std::vector<TabNote> notes) const;
+  // Puts the entry at the cursor (overwriting, or inserting in insert mode or
+  // at the end) and moves the cursor past it. Runs inside commit.
+  void place(TabEntry entry);
+  // Takes entries [start, start + count) out and carries their bar marks on to
+  // the entry after them (or before them at the end). Runs inside commit; the
+  // caller sets the cursor.
+  void remove(std::size_t start, std::size_t count);
+  // The entry before the cursor, or null at position 0.
+  const TabEntry* last() const;
+  // Adds a technique to every note of the last entry, or removes it from every
+  // note when all of them have it.
+  void toggleTechnique(std::string_view technique);
+  // Flips the respelling of the last entry's black-key notes.
+  void flipSpelling();
+  // Turns triplet mode on, or ends any tuplet mode.
+  void toggleTriplet();
+  // Starts a tuplet mode of 3, 5, 6 or 7, ending another one first.
+  void startTuplet(int size);
+  // Ends the tuplet mode, completing the open group with rests.
+  void endTuplet();
+  // Plays the tab from the cursor (from the last bar at the end).
+  void playFromCursor();
+
+  // --- Input fields
+  // The keys of an open field: every stroke goes here while one is open.
+  void fieldKey(const KeyStroke& stroke);
 
   // --- Song transport
   // Marks the song as not playing and asks the shell to pause it.

@@ -1,6 +1,7 @@
 #include "json/ecma.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +28,17 @@ void shortestDigits(double v, std::string& digits, int& n) {
   n = exponent + 1;
 }
 
+// The decimal digits of a whole number, without the C library.
+void appendDigits(std::string& out, std::uint64_t n) {
+  char buf[20];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  out.append(p, static_cast<std::size_t>(buf + sizeof buf - p));
+}
+
 }  // namespace
 
 void appendNumber(std::string& out, double v) {
@@ -47,9 +59,7 @@ void appendNumber(std::string& out, double v) {
     v = -v;
   }
   if (v < 9007199254740992.0 && v == std::floor(v)) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-    out += buf;
+    appendDigits(out, static_cast<std::uint64_t>(v));
     return;
   }
   std::string digits;

@@ -14,6 +14,15 @@ namespace brindlet {
 // "NaN", "Infinity", "-Infinity".
 std::string formatNumber(double value);
 void appendNumber(std::string& out, double value);
+// The same text for an int. Single digits, most of what the score text
+// writes (strings, frets, note values), go straight in.
+inline void appendInteger(std::string& out, int value) {
+  if (value >= 0 && value < 10) {
+    out += static_cast<char>('0' + value);
+  } else {
+    appendNumber(out, value);
+  }
+}
 
 // The code points that String.prototype.trim and /\s/ treat as white space:
 // the ECMAScript WhiteSpace and LineTerminator sets.

@@ -21,6 +21,9 @@ TEST(FormatNumber, MatchesJavaScript) {
       {1, "1"},
       {-1, "-1"},
       {12, "12"},
+      {10, "10"},
+      {-400, "-400"},
+      {9007199254740991.0, "9007199254740991"},
       {0.5, "0.5"},
       {1e-7, "1e-7"},
       {1e21, "1e+21"},
@@ -50,6 +53,15 @@ TEST(FormatNumber, MatchesJavaScript) {
   for (const NumberCase& c : cases) EXPECT_EQ(formatNumber(c.value), c.text) << c.text;
 }
 
+TEST(FormatNumber, AppendIntegerWritesTheSameText) {
+  for (const int v :
+       {0, 7, -1, 24, 100, -400, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    std::string out = "x";
+    appendInteger(out, v);
+    EXPECT_EQ(out, "x" + formatNumber(v)) << v;
+  }
+}
+
 TEST(EcmaText, TrimUsesTheEcmaScriptWhiteSpaceSet) {
   EXPECT_EQ(trimEcma("  a b \t\n"), "a b");
   // U+00A0, U+2003, U+3000 and U+FEFF are white space to trim().
@@ -70,7 +82,7 @@ TEST(EcmaText, Utf16Length) {
   EXPECT_EQ(utf16Length("abc"), 3u);
   EXPECT_EQ(utf16Length("é"), 1u);         // two bytes, one unit
   EXPECT_EQ(utf16Length("–"), 1u);         // three bytes, one unit
-  EXPECT_EQ(utf16Length("😀"), 2u);        // four bytes, a surrogate pair
+  EXPECT_EQ(utf16Length("😀"), 2u);         // four bytes, a surrogate pair
   EXPECT_EQ(utf16Length("\xFF\xFE"), 2u);  // malformed bytes count one each
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,26 @@ TEST(PersistentList, CopiesShareUntilWritten) {
   EXPECT_NE(a, b);
   // Only the spine, one leaf and one element are b's own now.
   EXPECT_LT(b.ownBytes(), 4000u);
+}
+
+TEST(PersistentList, VisitBlocksCountsSharedBlocksOnce) {
+  List a(std::vector<std::string>(1000, "x"));
+  List b = a;
+  b.mut(999) = "y";
+  std::set<const void*> seen;
+  std::size_t elements = 0;
+  const auto visit = [&](const void* block, std::size_t, const std::string* element) {
+    if (!seen.insert(block).second) return false;
+    if (element != nullptr) ++elements;
+    return true;
+  };
+  a.visitBlocks(visit);
+  EXPECT_EQ(elements, 1000u);
+  const std::size_t blocksOfA = seen.size();
+  b.visitBlocks(visit);
+  // b adds its spine, the leaf it wrote and the element it changed.
+  EXPECT_EQ(seen.size(), blocksOfA + 3);
+  EXPECT_EQ(elements, 1001u);
 }
 
 TEST(PersistentList, SliceEraseAllAndClear) {

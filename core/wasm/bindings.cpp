@@ -281,6 +281,18 @@ class EngineBinding {
     return notices(engine_.runInput([this] { engine_.redo(); }));
   }
 
+  // Key strokes cross as {code, shift?, ctrl?, alt?, meta?, capsLock?, repeat?}.
+  bool claims(const std::string& strokeJson) const {
+    KeyStroke stroke;
+    return readStroke(strokeJson, stroke) && engine_.claims(stroke);
+  }
+  std::string key(const std::string& strokeJson) {
+    KeyStroke stroke;
+    if (!readStroke(strokeJson, stroke)) return {};
+    return notices(engine_.key(stroke));
+  }
+  std::string syncCapsLock(bool on) { return notices(engine_.syncCapsLock(on)); }
+
   // The fields the shell reads, and the few it writes after a reconnect.
   std::string doc() const {
     return compactJson([this](JsonWriter& w) { writeDocumentJson(w, engine_.doc); });
@@ -339,6 +351,12 @@ class EngineBinding {
     if (!ok) options = EditorOptions{};
     options.audioClock = clockFrom(std::move(clock));
     return options;
+  }
+  static bool readStroke(const std::string& text, KeyStroke& out) {
+    Json json;
+    if (!readJson(text, "key stroke", json)) return false;
+    out = readKeyStrokeJson(json);
+    return true;
   }
   static std::string notices(const std::vector<std::string>& list) {
     return compactJson([&list](JsonWriter& w) { writeNoticesJson(w, list); });
@@ -445,6 +463,9 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
       .function("markSaved", &EngineBinding::markSaved)
       .function("undo", &EngineBinding::undo)
       .function("redo", &EngineBinding::redo)
+      .function("claims", &EngineBinding::claims)
+      .function("key", &EngineBinding::key)
+      .function("syncCapsLock", &EngineBinding::syncCapsLock)
       .function("doc", &EngineBinding::doc)
       .function("cursor", &EngineBinding::cursor)
       .function("setCursor", &EngineBinding::setCursor)

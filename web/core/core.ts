@@ -6,6 +6,7 @@ import type {
   Effect,
   EntryRange,
   KeyMap,
+  KeyStroke,
   LoopTimes,
   PaletteCommand,
   ParsedDocument,
@@ -31,6 +32,9 @@ export interface EditorEngineModule {
   markSaved(): void;
   undo(): string;
   redo(): string;
+  claims(strokeJson: string): boolean;
+  key(strokeJson: string): string;
+  syncCapsLock(on: boolean): string;
   doc(): string;
   cursor(): number;
   setCursor(cursor: number): void;
@@ -68,6 +72,13 @@ export interface EditorEngine {
   // Inputs that answer their notices.
   undo(): string[];
   redo(): string[];
+  // True when the editor takes the key; the shell then keeps it (and its
+  // key-up) from the page and, for a key-down, calls `key`.
+  claims(stroke: KeyStroke): boolean;
+  // One claimed key-down.
+  key(stroke: KeyStroke): string[];
+  // The Caps Lock state the host reports when the window gains focus.
+  syncCapsLock(on: boolean): string[];
   readonly doc: TabDocument;
   readonly track: TabTrack;
   readonly entries: TabEntry[];
@@ -236,6 +247,10 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     if (!done) throw new Error(module.lastError());
   };
   const json = <T>(text: string): T => JSON.parse(text) as T;
+  const text = (answer: string): string => {
+    if (answer === '') throw new Error(module.lastError());
+    return answer;
+  };
   return {
     status: () => json<StatusRecord>(engine.status()),
     selection: () => json<EntryRange | null>(engine.selection()),
@@ -244,6 +259,9 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     markSaved: () => engine.markSaved(),
     undo: () => json<string[]>(engine.undo()),
     redo: () => json<string[]>(engine.redo()),
+    claims: (stroke) => engine.claims(JSON.stringify(stroke)),
+    key: (stroke) => json<string[]>(text(engine.key(JSON.stringify(stroke)))),
+    syncCapsLock: (on) => json<string[]>(engine.syncCapsLock(on)),
     get doc() {
       return json<TabDocument>(engine.doc());
     },

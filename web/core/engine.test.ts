@@ -3,7 +3,7 @@ import { after, before, test } from 'node:test';
 
 import { loadCore } from '../../tests/node/load-core.ts';
 import type { Core, EditorEngine } from './core.ts';
-import type { StatusRecord, TabDocument } from './types.ts';
+import type { KeyStroke, StatusRecord, TabDocument } from './types.ts';
 
 let core: Core;
 const engines: EditorEngine[] = [];
@@ -119,4 +119,68 @@ test('the shell restores its fields after a reconnect', () => {
   assert.equal(engine.tuplet, null);
   engine.markSaved();
   assert.equal(engine.dirty, false);
+});
+
+test('a key script enters notes, answers its notices and queues effects', () => {
+  const engine = engineOf({ platform: 'linux' });
+  const script: Array<[KeyStroke, string[]]> = [
+    [{ code: 'Digit3' }, []],
+    [{ code: 'Digit5', shift: true }, []],
+    [{ code: 'Enter' }, ['Stack: the next fret key adds a note to the last entry']],
+    // The bare Shift key leaves the stack pending for the fret key after it.
+    [{ code: 'ShiftLeft', shift: true }, []],
+    [{ code: 'Digit7', ctrl: true }, []],
+    [{ code: 'Digit1', capsLock: true }, ['Upper octave on']],
+    [{ code: 'Digit1', capsLock: true, repeat: true }, []],
+    [{ code: 'Digit2', shift: true, ctrl: true, capsLock: true }, ['No string on Shift+Ctrl in Bass EADG']],
+    [{ code: 'KeyM', capsLock: true }, ['Palm mute on']],
+    [{ code: 'Tab', capsLock: true }, []],
+    [{ code: 'Backquote', alt: true, capsLock: true }, []],
+    [{ code: 'Period', capsLock: true }, []],
+  ];
+  for (const [stroke, notices] of script) {
+    assert.equal(engine.claims(stroke), true, stroke.code);
+    assert.deepEqual(engine.key(stroke), notices, stroke.code);
+  }
+  assert.deepEqual(engine.entries, [
+    { notes: [{ string: 0, fret: 3, tech: [] }], duration: 4 },
+    { notes: [{ string: 1, fret: 5, tech: [] }, { string: 2, fret: 7, tech: [] }], duration: 4 },
+    { notes: [{ string: 0, fret: 13, tech: [] }], duration: 4 },
+    { notes: [{ string: 3, fret: 0, tech: ['palmMute'] }], duration: 8, dotted: true },
+  ]);
+  assert.equal(engine.cursor, 4);
+  assert.equal(engine.upperOctave, true);
+  assert.equal(engine.dirty, true);
+  assert.deepEqual(engine.status(), {
+    ...defaultStatus, duration: 8, upperOctave: true, palmMute: true, dirty: true,
+  });
+
+  assert.deepEqual(engine.key({ code: 'KeyS', ctrl: true }), ['Upper octave off']);
+  assert.deepEqual(engine.key({ code: 'Backslash', shift: true }), []);
+  assert.deepEqual(engine.takeEffects(), [{ type: 'save', as: false }, { type: 'togglePlay', fromEntry: 0 }]);
+  assert.deepEqual(engine.key({ code: 'KeyZ', ctrl: true }), []);
+  assert.equal(engine.entries[3].dotted, undefined, 'undo takes the dot away');
+  assert.deepEqual(engine.syncCapsLock(true), ['Upper octave on']);
+  assert.deepEqual(engine.syncCapsLock(true), []);
+});
+
+test('claims keeps the page its own keys', () => {
+  const linux = engineOf({ platform: 'linux' });
+  const mac = engineOf({ platform: 'mac' });
+  const cases: Array<[EditorEngine, KeyStroke, boolean]> = [
+    [linux, { code: 'KeyQ' }, false],
+    [linux, { code: 'Space', shift: true }, false],
+    [linux, { code: 'Digit3', meta: true }, false],
+    [linux, { code: 'ControlLeft', ctrl: true }, true],
+    [linux, { code: 'KeyZ', ctrl: true }, true],
+    [mac, { code: 'KeyZ', ctrl: true }, false],
+    [mac, { code: 'KeyZ', meta: true }, true],
+  ];
+  for (const [engine, stroke, claimed] of cases) assert.equal(engine.claims(stroke), claimed, JSON.stringify(stroke));
+  // An open field takes every key.
+  linux.key({ code: 'Slash' });
+  assert.equal(linux.claims({ code: 'KeyQ' }), true);
+  assert.deepEqual(linux.status().field, { kind: 'chord', text: '' });
+  assert.deepEqual(linux.key({ code: 'Escape' }), ['Chord cancelled']);
+  assert.equal(linux.claims({ code: 'KeyQ' }), false);
 });

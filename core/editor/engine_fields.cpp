@@ -1,0 +1,48 @@
+// The keys of an open input field. While a field is open every key stroke
+// comes here (after the Caps Lock state and the auto-repeat filter): Caps Lock
+// and the bare modifier keys do nothing, Esc closes the field and drops what
+// was typed, and every other key belongs to the kind of field that is open.
+#include <array>
+
+#include "editor/engine.h"
+
+namespace brindlet {
+namespace {
+
+struct CancelNotice {
+  const char* kind;
+  const char* text;
+};
+constexpr std::array<CancelNotice, 4> cancelNotices = {{
+    {"chord", "Chord cancelled"},
+    {"fingering", "Fingering cancelled"},
+    {"count", "Repeat cancelled"},
+    {"modifier", "String modifier unchanged"},
+}};
+
+const char* cancelNotice(const InputField& field) {
+  const std::string_view kind = fieldKind(field);
+  for (const CancelNotice& c : cancelNotices) {
+    if (kind == c.kind) return c.text;
+  }
+  return "";
+}
+
+}  // namespace
+
+void EditorEngine::fieldKey(const KeyStroke& stroke) {
+  if (!field) return;
+  const KeyHit hit = resolveKey(stroke, keymap, platform);
+  const std::string_view action = hit.type == KeyHitType::action ? std::string_view(hit.action) : "";
+  if (action == "mode.upperOctave") return;
+  if (isModifierCode(stroke.code)) return;
+  if (action == "field.cancel") {
+    notice(cancelNotice(*field));
+    field.reset();
+    return;
+  }
+  // Typing into the fields (characters, Backspace, Return) is not handled
+  // yet: until it is, their other keys are taken and change nothing.
+}
+
+}  // namespace brindlet
