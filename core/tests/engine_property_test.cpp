@@ -1,4 +1,5 @@
-// Random sessions of key strokes on random documents: no input may break a
+// Random sessions of key strokes on random documents, the input fields opened,
+// typed into, committed and cancelled among them: no input may break a
 // document or the editing state, and the history must lead back to the first
 // document and forward again to the last, exactly.
 #include <gtest/gtest.h>
@@ -26,7 +27,13 @@ TEST(EngineProperty, RandomStrokesKeepEveryInvariantAndUndoAllTheWayBack) {
 
     std::string trail;
     for (int i = 0; i < kStrokes; ++i) {
-      const KeyStroke s = strokes.next();
+      if (test::chance(rng, 1)) {
+        // What the palette's string-modifier command opens.
+        const std::string& slot = test::pick(rng, e.track().tuning.strings).slot;
+        e.field = ModifierField{slot};
+        trail += "[modifier field " + slot + "] ";
+      }
+      const KeyStroke s = strokes.next(e.field.has_value());
       trail += test::describe(s) + ' ';
       if (e.claims(s)) e.key(s);
       if (i % 50 == 0) e.takeEffects();
