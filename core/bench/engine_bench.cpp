@@ -8,6 +8,7 @@
 #include "bench/fixtures.h"
 #include "document/layout.h"
 #include "document/score_text.h"
+#include "document/view_model.h"
 #include "editor/engine.h"
 
 namespace brindlet {
@@ -64,6 +65,36 @@ void BM_KeyPressWithRefresh(benchmark::State& state) {
   setEntries(state, e);
 }
 BENCHMARK(BM_KeyPressWithRefresh)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+// One fret key at the end with the view model the refresh builds in one
+// call (one layout for the score text, the beats and the line breaks), on a
+// document whose notes carry fingers.
+void BM_KeyPressWithViewModel(benchmark::State& state) {
+  EditorEngine e = engineAtTheEnd(static_cast<int>(state.range(0)));
+  for (int i = 0; i < e.entryCount(); i += 3) {
+    TabNote& n = e.entries().mut(static_cast<std::size_t>(i)).notes[0];
+    n.lf = 1 + i % 4;
+    n.rf = "i";
+  }
+  KeyStroke five;
+  five.code = "Digit5";
+  for (auto _ : state) {
+    std::vector<std::string> notices = e.key(five);
+    ScoreViewModel model = buildViewModel(e.doc);
+    benchmark::DoNotOptimize(notices);
+    benchmark::DoNotOptimize(model);
+    state.PauseTiming();
+    e.undo();
+    state.ResumeTiming();
+  }
+  setEntries(state, e);
+}
+BENCHMARK(BM_KeyPressWithViewModel)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)

@@ -190,8 +190,12 @@ TrackLayout layoutBars(const TabDocument& doc, std::size_t track) {
 }
 
 std::vector<int> lineBreakBars(const TabDocument& doc, std::size_t track) {
+  return lineBreakBars(layoutBars(doc, track));
+}
+
+std::vector<int> lineBreakBars(const TrackLayout& layout) {
   std::vector<int> out;
-  for (const LayoutBar& bar : layoutBars(doc, track).bars) {
+  for (const LayoutBar& bar : layout.bars) {
     if (bar.lineBreak) out.push_back(bar.index);
   }
   return out;

@@ -54,6 +54,7 @@ Ticks barCapacity(const TimeSignature& ts);
 
 TrackLayout layoutBars(const TabDocument& doc, std::size_t track = 0);
 std::vector<int> lineBreakBars(const TabDocument& doc, std::size_t track = 0);
+std::vector<int> lineBreakBars(const TrackLayout& layout);
 std::vector<int> barStartEntries(const TabDocument& doc, std::size_t track = 0);
 std::vector<RepeatSpan> repeatsOf(const std::vector<LayoutBar>& bars);
 

@@ -320,8 +320,11 @@ std::vector<int> endingNumbers(const std::vector<LayoutBar>& bars, const std::ve
 }
 
 TexBody texBody(const TabDocument& doc, std::size_t track) {
+  return texBody(doc, layoutBars(doc, track), track);
+}
+
+TexBody texBody(const TabDocument& doc, const TrackLayout& layout, std::size_t track) {
   TexBody out;
-  const TrackLayout layout = layoutBars(doc, track);
   if (track >= doc.tracks.size()) {
     // The layout of a missing track is its one empty bar.
     TabTrack none;
@@ -333,7 +336,7 @@ TexBody texBody(const TabDocument& doc, std::size_t track) {
   return out;
 }
 
-std::string writeAlphaTex(const TabDocument& doc, std::size_t track) {
+std::string texHeader(const TabDocument& doc, std::size_t track) {
   if (track >= doc.tracks.size()) return {};
   const TabTrack& t = doc.tracks[track];
   std::string out = "\\tempo ";
@@ -353,6 +356,12 @@ std::string writeAlphaTex(const TabDocument& doc, std::size_t track) {
     out += '\n';
   }
   out += "\\staff{score tabs}\n";
+  return out;
+}
+
+std::string writeAlphaTex(const TabDocument& doc, std::size_t track) {
+  if (track >= doc.tracks.size()) return {};
+  std::string out = texHeader(doc, track);
   out += texBody(doc, track).bars;
   out += '\n';
   return out;

@@ -35,6 +35,13 @@ std::string writeAlphaTex(const TabDocument& doc, std::size_t track = 0);
 
 // The bars line alone with one beat reference per entry.
 TexBody texBody(const TabDocument& doc, std::size_t track = 0);
+// The same from a layout of that track the caller already made, so that one
+// layout serves every reader of a refresh.
+TexBody texBody(const TabDocument& doc, const TrackLayout& layout, std::size_t track = 0);
+
+// The header lines of the score text (everything before the bars line); the
+// whole text is these, the bars line and a line feed.
+std::string texHeader(const TabDocument& doc, std::size_t track = 0);
 
 // The text in double quotes, each double quote and backslash turned into an
 // apostrophe.

@@ -25,6 +25,7 @@
 #include "editor/effect.h"
 #include "editor/input_field.h"
 #include "editor/keymap.h"
+#include "editor/palette_table.h"
 
 namespace brindlet {
 
@@ -256,6 +257,24 @@ class EditorEngine {
   // input that runs them.
   void clearLoop();
   void closeAudio();
+
+  // --- Palette commands
+  // Runs the palette command with that id (an input that answers notices); a
+  // missing argument reads as an empty text.
+  std::vector<std::string> runCommand(std::string_view id, const CommandArgs& args = {});
+  // A time, key or tempo change of the cursor's bar (one member of `change`
+  // set), announced with `label`; after a full last bar it waits for the
+  // next note.
+  void barChange(const BarChange& change, const std::string& label);
+  // The pickup bar from a number of beats as typed ("none" removes it).
+  void setPickup(std::string_view beats);
+  // A section marker on the cursor's bar from the section command's boxes.
+  void addSection(const CommandArgs& args);
+  void removeSection();
+  // Plucking fingers from a pattern such as "pima" on the selected single notes.
+  void applyPluckPattern(std::string_view pattern);
+  void showStringModifiers();
+  void resetStringModifiers();
 
  private:
   static const std::string* noticeText(const std::string& text) { return &text; }

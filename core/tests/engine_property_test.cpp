@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "document/doc_json.h"
+#include "editor/palette_table.h"
 #include "tests/engine_builders.h"
 #include "tests/engine_property.h"
 
@@ -51,6 +52,82 @@ TEST(EngineProperty, RandomStrokesKeepEveryInvariantAndUndoAllTheWayBack) {
 
     const TabDocument last = e.doc;
     while (!e.undoStack.empty()) e.undo();
+    EXPECT_EQ(e.doc, first) << "session " << session << " after " << trail;
+    while (!e.redoStack.empty()) e.redo();
+    EXPECT_EQ(e.doc, last) << "session " << session << " after " << trail;
+  }
+}
+
+// A palette command with texts typed into its boxes, good and bad ones alike.
+struct RandomCommand {
+  std::string id;
+  CommandArgs args;
+};
+
+RandomCommand randomCommand(test::Rng& rng) {
+  static const std::vector<std::string> texts = {
+      "",       " ",       "3/4",  " 6 / 8 ", "7/9",     "G",       "bb",
+      "F#",     "H",       "90",   "19",      "400",     "1.5",     "0.333",
+      "0.0001", "none",    "off",  "3",       "5",       "7",       "4",
+      "1/2",    "2 steps", "1",    "Drop D",  "BEADG",   "D A D G", "Guitar standard",
+      "E",      "low B",   "C#",   "e",       "2",       "-3",      "+12",
+      "0",      "24",      "pima", "im",      "p, i",    "x",       "yes",
+      "no",     "Intro",   "1e2",  "0x5A",    "Infinity"};
+  RandomCommand c;
+  const PaletteCommand& row = paletteCommands[static_cast<std::size_t>(test::below(rng, 30))];
+  // Now and then a command the table does not have.
+  c.id = test::chance(rng, 3) ? "noSuchCommand" : std::string(row.id);
+  for (const PaletteArg& arg : row.args) {
+    if (test::chance(rng, 85)) c.args.set(arg.name, test::pick(rng, texts));
+  }
+  return c;
+}
+
+TEST(EngineProperty, PaletteCommandsAmongStrokesKeepEveryInvariant) {
+  constexpr int kSteps = 200;
+  for (int session = 0; session < kSessions; ++session) {
+    test::Rng rng(static_cast<std::uint32_t>(session) * 104729u + 3u);
+    const TabDocument first = test::randomDocument(rng);
+    EditorEngine e(test::startingWith(first));
+    test::randomEditingState(rng, e);
+    test::RandomStrokes strokes(rng, "linux");
+
+    std::string trail;
+    for (int i = 0; i < kSteps; ++i) {
+      if (test::chance(rng, 40)) {
+        const RandomCommand c = randomCommand(rng);
+        trail += c.id + '(';
+        for (const auto& [name, text] : c.args.texts) trail += name + "=\"" + text + "\" ";
+        trail += ") ";
+        const std::vector<std::string> notices = e.runCommand(c.id, c.args);
+        // Every command says what it did or why not, except those whose
+        // outcome the shell reports.
+        static const std::vector<std::string> silent = {
+            "exportPdf", "exportGp", "exportText", "loadAudio", "reconnectAudio",
+            "help",      "save",     "saveAs",     "open",      "new"};
+        const bool quiet = std::find(silent.begin(), silent.end(), c.id) != silent.end();
+        ASSERT_EQ(notices.empty(), quiet) << "session " << session << " after " << trail;
+      } else {
+        const KeyStroke s = strokes.next();
+        trail += test::describe(s) + ' ';
+        if (e.claims(s)) e.key(s);
+      }
+      if (i % 40 == 0) e.takeEffects();
+      const std::string fault = test::engineFault(e);
+      ASSERT_EQ(fault, "") << "session " << session << " after " << trail;
+    }
+
+    const std::string text = documentJsonText(e.doc);
+    Json parsed;
+    ASSERT_TRUE(parseJson(text, parsed)) << "session " << session;
+    Expected<TabDocument> read = readDocumentJson(parsed);
+    ASSERT_TRUE(read) << "session " << session << ": " << read.error() << " after " << trail;
+    EXPECT_EQ(*read, e.doc) << "session " << session;
+
+    const TabDocument last = e.doc;
+    while (!e.undoStack.empty()) e.undo();
+    EXPECT_EQ(e.doc.tracks[0].entries, first.tracks[0].entries)
+        << "session " << session << " after " << trail;
     EXPECT_EQ(e.doc, first) << "session " << session << " after " << trail;
     while (!e.redoStack.empty()) e.redo();
     EXPECT_EQ(e.doc, last) << "session " << session << " after " << trail;

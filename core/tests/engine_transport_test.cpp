@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/file_format.h"
 #include "editor/engine.h"
 #include "tests/builders.h"
 
@@ -473,6 +474,35 @@ TEST_F(Transport, NoneOfItTouchesTheUndoHistory) {
   EXPECT_EQ(e.undoStack.size(), 1u);
   EXPECT_EQ(e.redoStack.size(), 1u) << "the song keeps the redo history";
   EXPECT_EQ(e.doc, doc);
+}
+
+// The road of a saved song: set on the keys, written into the document file,
+// read back on open and handed to the engine once the song player has the
+// file again, whose length decides whether the loop still fits.
+TEST_F(Transport, ASavedSongComesBackFromTheFileWithItsLoopWhereItFits) {
+  struct Case {
+    double duration;  // of the file when it is opened again
+    std::optional<double> loopStart;
+    std::optional<double> loopEnd;
+  };
+  const Case cases[] = {{100, 10, 12.5}, {12.5, 10, 12.5}, {12.4, none, none}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.duration);
+    EditorEngine first{withClock()};
+    first.audioLoaded("/music/song.mp3", 100);
+    position = 10;
+    first.runInput([&] { first.action("audio.loopStart"); });
+    position = 12.5;
+    first.runInput([&] { first.action("audio.loopEnd"); });
+    first.runInput([&] { first.action("audio.slower"); });
+    const Expected<ParsedDocument> opened = parseDocument(serializeDocument(first.doc, first.savedAudio()));
+    ASSERT_TRUE(opened);
+
+    e.load(opened->doc);
+    EXPECT_EQ(e.audioLoaded("/music/song.mp3", c.duration, opened->audio).size(), 1u);
+    EXPECT_EQ(e.audio, (AudioState{"/music/song.mp3", c.duration, c.loopStart, c.loopEnd, 90}));
+    EXPECT_FALSE(e.dirty) << "the document's own song is no unsaved change";
+  }
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST(PersistentList, CopiesShareUntilWritten) {
   EXPECT_EQ(a[500], "x");
   EXPECT_EQ(b[500], "y");
   EXPECT_NE(a, b);
-  // Only the spine, one leaf and one element are b's own now.
-  EXPECT_LT(b.ownBytes(), 4000u);
+  // Only the root, one branch, one leaf and one element are b's own now.
+  EXPECT_LT(b.ownBytes(), 2500u);
 }
 
 TEST(PersistentList, VisitBlocksCountsSharedBlocksOnce) {
@@ -86,8 +86,8 @@ TEST(PersistentList, VisitBlocksCountsSharedBlocksOnce) {
   EXPECT_EQ(elements, 1000u);
   const std::size_t blocksOfA = seen.size();
   b.visitBlocks(visit);
-  // b adds its spine, the leaf it wrote and the element it changed.
-  EXPECT_EQ(seen.size(), blocksOfA + 3);
+  // b adds its root, the branch and the leaf it wrote and the element it changed.
+  EXPECT_EQ(seen.size(), blocksOfA + 4);
   EXPECT_EQ(elements, 1001u);
 }
 

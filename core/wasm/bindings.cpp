@@ -28,6 +28,8 @@
 #include "editor/user_settings.h"
 #include "document/score_text.h"
 #include "document/text_tab.h"
+#include "document/view_model.h"
+#include "document/view_model_json.h"
 #include "json/json.h"
 
 namespace brindlet {
@@ -449,6 +451,37 @@ std::string engineAudioLoaded(EngineBinding& binding, const std::string& path, d
 
 void engineAudioEnded(EngineBinding& binding) { binding.engine().audioEnded(); }
 
+// A palette command by id with its boxes as an object of texts ("" or null
+// for none); answers the notices as a JSON array. Arguments that are no such
+// object fail with the reason and run nothing.
+std::string engineRunCommand(EngineBinding& binding, const std::string& id, const std::string& argsJson) {
+  CommandArgs args;
+  if (!argsJson.empty()) {
+    Json json;
+    if (!readJson(argsJson, "command arguments", json)) return {};
+    Expected<CommandArgs> read = readCommandArgsJson(json);
+    if (!read) return failWith(read.error());
+    args = std::move(*read);
+  }
+  const std::vector<std::string> notices = binding.engine().runCommand(id, args);
+  return compactJson([&notices](JsonWriter& w) { writeNoticesJson(w, notices); });
+}
+
+// The score view model of a refresh, built from the engine's own document so
+// that the document never crosses the boundary.
+std::string engineViewModel(EngineBinding& binding) {
+  const ScoreViewModel model = buildViewModel(binding.engine().doc);
+  return compactJson([&model](JsonWriter& w) { writeViewModelJson(w, model); });
+}
+
+// The same over document JSON, for the page's tests and exports.
+std::string buildViewModelJson(const std::string& docJson) {
+  TabDocument doc;
+  if (!readDocument(docJson, doc)) return {};
+  const ScoreViewModel model = buildViewModel(doc);
+  return compactJson([&model](JsonWriter& w) { writeViewModelJson(w, model); });
+}
+
 // The song link, or null without a song.
 std::string engineSavedAudio(EngineBinding& binding) {
   const std::optional<SavedAudio> saved = binding.engine().savedAudio();
@@ -505,6 +538,9 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
       .function("audioLoaded", &brindlet::engineAudioLoaded)
       .function("audioEnded", &brindlet::engineAudioEnded)
       .function("savedAudio", &brindlet::engineSavedAudio)
+      // Palette commands and the view model of a refresh
+      .function("runCommand", &brindlet::engineRunCommand)
+      .function("viewModel", &brindlet::engineViewModel)
       .function("duration", &EngineBinding::duration)
       .function("setDuration", &EngineBinding::setDuration)
       .function("metronome", &EngineBinding::metronome)
@@ -522,8 +558,6 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
 }
 
 // Palette commands, settings and song transport
-
-// Palette commands, settings and song transport
 EMSCRIPTEN_BINDINGS(brindlet_palette) {
   emscripten::function("paletteCommands", &brindlet::paletteCommandsJson);
   emscripten::function("searchCommands", &brindlet::searchCommandsJson);
@@ -533,4 +567,5 @@ EMSCRIPTEN_BINDINGS(brindlet_palette) {
   emscripten::function("clampTime", &brindlet::clampTime);
   emscripten::function("formatTime", &brindlet::formatTime);
   emscripten::function("loopEndSlack", &brindlet::loopEndSlackSeconds);
+  emscripten::function("buildViewModel", &brindlet::buildViewModelJson);
 }

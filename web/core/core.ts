@@ -8,9 +8,11 @@ import type {
   KeyMap,
   KeyStroke,
   LoopTimes,
+  CommandArgs,
   PaletteCommand,
   ParsedDocument,
   SavedAudio,
+  ScoreViewModel,
   SongTimes,
   StatusRecord,
   StringModifiers,
@@ -48,6 +50,9 @@ export interface EditorEngineModule {
   audioLoaded(path: string, duration: number, savedJson: string): string;
   audioEnded(): void;
   savedAudio(): string;
+  // Palette commands: the arguments cross as JSON text, '' for none.
+  runCommand(id: string, argsJson: string): string;
+  viewModel(): string;
   duration(): number;
   setDuration(value: number): boolean;
   metronome(): boolean;
@@ -98,6 +103,11 @@ export interface EditorEngine {
   audioEnded(): void;
   // What a saved document keeps of the song, or null without one.
   savedAudio(): SavedAudio | null;
+  // A palette command by id with the texts of its boxes (a missing one reads
+  // as empty); answers the notices. An unknown id is refused with a notice.
+  runCommand(id: string, args?: CommandArgs): string[];
+  // The score view model of the current document, built in the core.
+  viewModel(): ScoreViewModel;
   duration: number;
   metronome: boolean;
   countIn: boolean;
@@ -146,6 +156,7 @@ export interface CoreModule {
   clampTime(t: number, duration: number): number;
   formatTime(seconds: number): string;
   loopEndSlack(): number;
+  buildViewModel(docJson: string): string;
 }
 
 export type CoreModuleFactory = (options?: { wasmBinary?: ArrayBuffer | Uint8Array }) => Promise<CoreModule>;
@@ -188,6 +199,9 @@ export interface Core {
   clampTime(audio: Pick<SongTimes, 'duration'>, t: number): number;
   formatTime(seconds: number): string;
   readonly loopEndSlack: number;
+  // The score view model of a document: score text, line-break bars, one
+  // beat reference per entry and the finger marks with their row counts.
+  buildViewModel(doc: TabDocument): ScoreViewModel;
 }
 
 export function wrapCore(module: CoreModule): Core {
@@ -248,6 +262,7 @@ export function wrapCore(module: CoreModule): Core {
     clampTime: (audio, t) => module.clampTime(t, audio.duration),
     formatTime: (seconds) => module.formatTime(seconds),
     loopEndSlack: module.loopEndSlack(),
+    buildViewModel: (doc) => answer<ScoreViewModel>(module.buildViewModel(JSON.stringify(doc))),
   };
 }
 
@@ -315,6 +330,8 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     },
     audioEnded: () => engine.audioEnded(),
     savedAudio: () => json<SavedAudio | null>(engine.savedAudio()),
+    runCommand: (id, args) => json<string[]>(text(engine.runCommand(id, args ? JSON.stringify(args) : ''))),
+    viewModel: () => json<ScoreViewModel>(engine.viewModel()),
     get duration() {
       return engine.duration();
     },

@@ -101,3 +101,35 @@ test('the engine takes a loaded song, with or without its saved link', () => {
     engine.dispose();
   }
 });
+
+test('palette commands run in the engine and answer their notices', () => {
+  const engine = core.createEngine({ platform: 'linux' });
+  try {
+    assert.deepEqual(engine.runCommand('foo'), ['Unknown command "foo"']);
+    assert.deepEqual(engine.runCommand('pickup'), ['A pickup is from 0 (none) to less than 4 beats, like 1 or 1.5']);
+    assert.deepEqual(engine.runCommand('help'), []);
+    assert.deepEqual(engine.takeEffects(), [{ type: 'help' }]);
+
+    // The palette window gives every box, the empty ones as empty texts.
+    const section = { label: 'Verse', time: '3/4', keySig: '', tempo: ' 90 ', newLine: '' };
+    assert.deepEqual(engine.runCommand('section', section), ['Section "Verse" starts with the next note']);
+    assert.equal(engine.status().pendingSection, 'Verse');
+    engine.key({ code: 'Digit3' });
+    assert.deepEqual(engine.entries[0].marks, {
+      section: { label: 'Verse', newLine: true, timeSignature: [3, 4], tempo: 90 },
+    });
+    assert.deepEqual(engine.runCommand('tempo', { bpm: '100' }), ['Tempo 100']);
+    assert.equal(engine.doc.tempo, 100);
+    assert.equal(engine.entries[0].marks?.section?.tempo, undefined, 'the first bar takes the document\'s tempo');
+
+    assert.deepEqual(engine.runCommand('stringModifier', { string: 'a' }), [
+      'Hold the modifiers you want for the A string and press any fret key',
+    ]);
+    assert.deepEqual(engine.status().field, { kind: 'modifier', text: 'A string: hold modifiers, press a fret key' });
+
+    assert.throws(() => engine.runCommand('tempo', { bpm: 90 as unknown as string }), /"bpm" must be text/);
+    assert.equal(engine.doc.tempo, 100, 'arguments the core cannot read run nothing');
+  } finally {
+    engine.dispose();
+  }
+});

@@ -49,3 +49,32 @@ test('score text and text tab cross the boundary whole', () => {
     'Bass EADG (E A D G) · 4/4 · 120 bpm\n\nG|---------|\nD|---------|\nA|---------|\nE|---------|\n',
   );
 });
+
+test('the score view model is built in the core, from a document or the engine\'s own', () => {
+  const doc = core.newDocument();
+  doc.tracks[0].entries = [
+    { notes: [{ string: 0, fret: 3, tech: [], lf: 1 }, { string: 1, fret: 5, tech: [], lf: 3, rf: 'i' }], duration: 2 },
+    { notes: [], duration: 1, barRepeat: 1 },
+    { notes: [{ string: 2, fret: 0, tech: [], rf: 'm' }], duration: 4, marks: { section: { label: 'B', newLine: true } } },
+  ];
+  const model = core.buildViewModel(doc);
+  assert.equal(model.tex, core.writeAlphaTex(doc));
+  assert.deepEqual(model.beats, core.texBody(doc).beats);
+  assert.deepEqual(model.lineBreaks, [2]);
+  assert.deepEqual(model.fingers, [
+    { ref: { bar: 0, beat: 0 }, string: 0, lf: 1 },
+    { ref: { bar: 0, beat: 0 }, string: 1, lf: 3, rf: 'i' },
+    { ref: { bar: 2, beat: 0 }, string: 2, rf: 'm' },
+  ]);
+  assert.deepEqual(model.fingerStack, { above: 2, below: 1 });
+
+  const engine = core.createEngine({ platform: 'linux', doc });
+  try {
+    assert.deepEqual(engine.viewModel(), model);
+    engine.key({ code: 'Digit7' });
+    assert.deepEqual(engine.viewModel(), core.buildViewModel(engine.doc));
+  } finally {
+    engine.dispose();
+  }
+  assert.throws(() => core.buildViewModel({ ...doc, tracks: [] }), /at least one track/);
+});

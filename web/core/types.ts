@@ -126,6 +126,29 @@ export interface TexBody {
   beats: BeatRef[];
 }
 
+// What the score view shows of a document on a refresh.
+export interface FingerMark {
+  ref: BeatRef;
+  string: number;
+  lf?: number;
+  rf?: 'p' | 'i' | 'm' | 'a' | 'c';
+}
+
+// The most fretting-finger marks (above) and plucking-finger marks (below) on
+// any one entry; 0 when there are none.
+export interface FingerStack {
+  above: number;
+  below: number;
+}
+
+export interface ScoreViewModel {
+  tex: string;
+  lineBreaks: number[];
+  beats: BeatRef[];
+  fingers: FingerMark[];
+  fingerStack: FingerStack;
+}
+
 export interface ParsedDocument {
   doc: TabDocument;
   audio?: SavedAudio;
