@@ -51,9 +51,12 @@ TEST(EngineProperty, RandomStrokesKeepEveryInvariantAndUndoAllTheWayBack) {
     EXPECT_EQ(*read, e.doc) << "session " << session;
 
     const TabDocument last = e.doc;
+    // A session may end with steps of its own to redo: only the steps undone
+    // here lead back to the last document.
+    const std::size_t steps = e.undoStack.size();
     while (!e.undoStack.empty()) e.undo();
     EXPECT_EQ(e.doc, first) << "session " << session << " after " << trail;
-    while (!e.redoStack.empty()) e.redo();
+    for (std::size_t k = 0; k < steps; ++k) e.redo();
     EXPECT_EQ(e.doc, last) << "session " << session << " after " << trail;
   }
 }
@@ -125,11 +128,14 @@ TEST(EngineProperty, PaletteCommandsAmongStrokesKeepEveryInvariant) {
     EXPECT_EQ(*read, e.doc) << "session " << session;
 
     const TabDocument last = e.doc;
+    // A session may end with steps of its own to redo: only the steps undone
+    // here lead back to the last document.
+    const std::size_t steps = e.undoStack.size();
     while (!e.undoStack.empty()) e.undo();
     EXPECT_EQ(e.doc.tracks[0].entries, first.tracks[0].entries)
         << "session " << session << " after " << trail;
     EXPECT_EQ(e.doc, first) << "session " << session << " after " << trail;
-    while (!e.redoStack.empty()) e.redo();
+    for (std::size_t k = 0; k < steps; ++k) e.redo();
     EXPECT_EQ(e.doc, last) << "session " << session << " after " << trail;
   }
 }
