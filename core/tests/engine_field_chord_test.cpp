@@ -5,6 +5,7 @@
 
 #include "editor/engine.h"
 #include "tests/builders.h"
+#include "tests/command_checks.h"
 #include "tests/engine_builders.h"
 
 namespace brindlet {
@@ -132,6 +133,16 @@ TEST(ChordField, StringsTheTuningNoLongerHasGiveNoNote) {
   EXPECT_EQ(press(e, "Enter"), Notices{"Chord is empty"});
   EXPECT_TRUE(e.field);
   EXPECT_EQ(press(e, "Digit1"), Notices{"Only 4 strings"});
+}
+
+TEST(ChordField, ATuningCommandWhileItIsOpen) {
+  EditorEngine e(test::startingWith(docOn("guitar-standard", {})));
+  press(e, "Slash Digit1 Digit2 Digit3 Digit4 Digit5 Digit6");
+  EXPECT_EQ(e.runCommand("tuning", test::argsOf({{"tuning", "EADG"}})).size(), 1u);
+  ASSERT_EQ(e.track().tuning.strings.size(), 4u);
+  ASSERT_TRUE(e.field);
+  EXPECT_EQ(press(e, "Enter"), Notices{"Chord field closed"});
+  EXPECT_EQ(e.entries()[0].notes, (std::vector<TabNote>{note(0, 1), note(1, 2), note(2, 3), note(3, 4)}));
 }
 
 }  // namespace

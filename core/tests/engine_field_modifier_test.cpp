@@ -6,6 +6,7 @@
 #include "editor/engine.h"
 #include "editor/keymap_json.h"
 #include "tests/builders.h"
+#include "tests/command_checks.h"
 #include "tests/engine_builders.h"
 
 namespace brindlet {
@@ -126,6 +127,20 @@ TEST(ModifierField, ASecondChangeStartsFromTheStoredMap) {
   EXPECT_EQ(compact(*e.modifierOverrides.find("Bass EADG")),
             R"({"Ctrl":"A","Alt":"E","Shift":"D","none":"G"})");
   EXPECT_EQ(e.takeEffects().size(), 2u);
+}
+
+TEST(ModifierField, OpenedFromThePaletteAndUndoneByTheReset) {
+  EditorEngine e;
+  EXPECT_EQ(e.runCommand("stringModifier", test::argsOf({{"string", "a"}})),
+            Notices{"Hold the modifiers you want for the A string and press any fret key"});
+  EXPECT_EQ(e.status().field, (FieldStatus{"modifier", "A string: hold modifiers, press a fret key"}));
+  EXPECT_EQ(press(e, "Ctrl+Digit3"), Notices{"A string: Ctrl; D string moved to Shift"});
+  EXPECT_EQ(e.runCommand("showStringModifiers", {}),
+            Notices{"G: Alt \u00b7 D: Shift \u00b7 A: Ctrl \u00b7 E: no modifier"});
+  EXPECT_EQ(e.takeEffects(), std::vector<Effect>{Effect::of(EffectType::saveSettings)});
+  e.runCommand("resetStringModifiers", {});
+  EXPECT_TRUE(e.modifierOverrides.empty());
+  EXPECT_EQ(e.takeEffects(), std::vector<Effect>{Effect::of(EffectType::saveSettings)});
 }
 
 }  // namespace

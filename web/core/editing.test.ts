@@ -124,3 +124,20 @@ test('settings: damaged files read as empty, other members survive a write', () 
   );
   assert.throws(() => engine.settingsText({ json: '[]' }), /settings: not an object/);
 });
+
+test('a string-modifier change through the palette is what the settings file gets', () => {
+  const settings = core.readSettings('{"theme":"dark"}');
+  const engine = engineOf({ platform: 'linux', modifierOverrides: settings.stringModifiers });
+  assert.deepEqual(engine.runCommand('stringModifier', { string: 'A' }), [
+    'Hold the modifiers you want for the A string and press any fret key',
+  ]);
+  assert.deepEqual(engine.status().field, { kind: 'modifier', text: 'A string: hold modifiers, press a fret key' });
+  assert.deepEqual(press(engine, 'Ctrl+Digit3'), ['A string: Ctrl; D string moved to Shift']);
+  assert.deepEqual(engine.takeEffects(), [{ type: 'saveSettings' }]);
+  assert.equal(
+    engine.settingsText(settings),
+    '{\n  "theme": "dark",\n  "stringModifiers": {\n    "Bass EADG": {\n      "none": "E",\n' +
+      '      "Ctrl": "A",\n      "Alt": "G",\n      "Shift": "D"\n    }\n  }\n}',
+  );
+  assert.equal(engine.dirty, false);
+});
