@@ -111,7 +111,7 @@ TEST(EngineProperty, PaletteCommandsAmongStrokesKeepEveryInvariant) {
         const bool quiet = std::find(silent.begin(), silent.end(), c.id) != silent.end();
         ASSERT_EQ(notices.empty(), quiet) << "session " << session << " after " << trail;
       } else {
-        const KeyStroke s = strokes.next();
+        const KeyStroke s = strokes.next(e.field.has_value());
         trail += test::describe(s) + ' ';
         if (e.claims(s)) e.key(s);
       }
