@@ -1,5 +1,6 @@
 #include "editor/action_table.h"
 
+#include "editor/editing_actions.h"
 #include "editor/engine.h"
 #include "editor/note_entry.h"
 
@@ -35,9 +36,26 @@ const ActionRow kActions[] = {
     {"file.saveAs", saveDocumentAs},
     {"file.open", openDocument},
     {"file.new", startNewDocument},
-    // History
+    // Cursor, selection and string moves
+    {"cursor.left", cursorLeft},
+    {"cursor.right", cursorRight},
+    {"select.left", selectLeft},
+    {"select.right", selectRight},
+    {"select.barLeft", selectBarLeft},
+    {"select.barRight", selectBarRight},
+    {"note.stringUp", stringUp},
+    {"note.stringDown", stringDown},
+    // Deleting, clipboard and history
+    {"edit.backspace", [](EditorEngine& e) { e.backspace(); }},
+    {"edit.copy", copySelection},
+    {"edit.paste", pasteClipboard},
+    {"edit.duplicate", duplicateSelection},
     {"edit.undo", [](EditorEngine& e) { e.undo(); }},
     {"edit.redo", [](EditorEngine& e) { e.redo(); }},
+    // Structure
+    {"structure.repeat", [](EditorEngine& e) { e.openRepeat(); }},
+    {"structure.ending", endingOnTarget},
+    {"structure.barRepeat", barRepeatAfterTarget},
 };
 
 }  // namespace

@@ -217,9 +217,26 @@ class EditorEngine {
   // Plays the tab from the cursor (from the last bar at the end).
   void playFromCursor();
 
+  // --- Editing actions
+  // Moves the cursor one entry (delta -1 or +1), refusing past either end.
+  // The selection is left as it is.
+  void moveCursor(int delta);
+  // Moves the single note before the cursor to the next higher (+1) or
+  // lower (-1) string at the same pitch.
+  void moveString(int delta);
+  // Deletes the selection, else the entry before the cursor.
+  void backspace();
+  // Opens the repeat-count field on the repeat at the target bars, or on a
+  // new repeat there.
+  void openRepeat();
+
   // --- Input fields
   // The keys of an open field: every stroke goes here while one is open.
   void fieldKey(const KeyStroke& stroke);
+  // Close the open field of that kind and apply it.
+  void commitChord();
+  void commitFingering();
+  void commitCount();
 
   // --- Song transport
   // Marks the song as not playing and asks the shell to pause it.

@@ -3,8 +3,10 @@
 // and the bare modifier keys do nothing, Esc closes the field and drops what
 // was typed, and every other key belongs to the kind of field that is open.
 #include <array>
+#include <variant>
 
 #include "editor/engine.h"
+#include "editor/field_keys.h"
 
 namespace brindlet {
 namespace {
@@ -41,8 +43,16 @@ void EditorEngine::fieldKey(const KeyStroke& stroke) {
     field.reset();
     return;
   }
-  // Typing into the fields (characters, Backspace, Return) is not handled
-  // yet: until it is, their other keys are taken and change nothing.
+  // The handlers may close the field, so it is not visited while they run.
+  if (std::holds_alternative<ChordField>(*field)) {
+    chordFieldKey(*this, hit, action);
+  } else if (std::holds_alternative<FingeringField>(*field)) {
+    fingeringFieldKey(*this, stroke, hit, action);
+  } else if (std::holds_alternative<CountField>(*field)) {
+    countFieldKey(*this, stroke, action);
+  } else {
+    modifierFieldKey(*this, hit);
+  }
 }
 
 }  // namespace brindlet

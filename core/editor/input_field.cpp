@@ -62,6 +62,46 @@ struct Text {
 
 }  // namespace
 
+const std::array<char, 5> pluckLetters = {'p', 'i', 'm', 'a', 'c'};
+
+char pluckLetter(std::string_view code) {
+  constexpr std::string_view prefix = "Key";
+  if (code.size() != prefix.size() + 1 || code.substr(0, prefix.size()) != prefix) return 0;
+  for (const char letter : pluckLetters) {
+    if (code.back() == letter - 'a' + 'A') return letter;
+  }
+  return 0;
+}
+
+std::optional<FingerLists> assignFingers(const std::vector<FingeringChar>& chars, int notes) {
+  const std::size_t n = notes > 0 ? static_cast<std::size_t>(notes) : 0;
+  FingerLists out{std::vector<std::optional<int>>(n), std::vector<std::optional<char>>(n)};
+  std::size_t fretting = 0;
+  std::size_t plucking = 0;
+  std::size_t skips = 0;
+  for (const FingeringChar& c : chars) {
+    if (c.kind == FingeringChar::Kind::skip) {
+      ++skips;
+      continue;
+    }
+    std::size_t& at = c.kind == FingeringChar::Kind::lf ? fretting : plucking;
+    at += skips;
+    skips = 0;
+    if (at >= n) return std::nullopt;
+    if (c.kind == FingeringChar::Kind::lf) {
+      out.lf[at] = c.finger;
+    } else {
+      out.rf[at] = c.letter;
+    }
+    ++at;
+  }
+  return out;
+}
+
+std::string modifierLabel(std::string_view combination) {
+  return combination == "none" ? std::string("no modifier") : std::string(combination);
+}
+
 const char* fieldKind(const InputField& field) { return std::visit(KindName{}, field); }
 
 std::string fingerChar(const FingeringChar& c) {

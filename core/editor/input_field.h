@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -42,10 +44,10 @@ struct FingeringField {
 };
 
 struct CountField {
-  BarRange range;  // the bars of the repeat
-  std::string text;            // the digits typed so far, 0 to 2
-  int current = 2;             // the count when no digit is typed
-  bool editing = false;        // an existing repeat is being changed
+  BarRange range;        // the bars of the repeat
+  std::string text;      // the digits typed so far, 0 to 2
+  int current = 2;       // the count when no digit is typed
+  bool editing = false;  // an existing repeat is being changed
   friend bool operator==(const CountField&, const CountField&) = default;
 };
 
@@ -55,6 +57,28 @@ struct ModifierField {
 };
 
 using InputField = std::variant<ChordField, FingeringField, CountField, ModifierField>;
+
+// The plucking-hand fingers in their order, and the key of each: "Key" and
+// the upper-case letter.
+extern const std::array<char, 5> pluckLetters;
+// The letter of a plucking key's code, or 0.
+char pluckLetter(std::string_view code);
+
+// The fingers the fingering field gives the notes of an entry, by note
+// index (lowest string first); a note without a new finger has none.
+struct FingerLists {
+  std::vector<std::optional<int>> lf;
+  std::vector<std::optional<char>> rf;
+  friend bool operator==(const FingerLists&, const FingerLists&) = default;
+};
+
+// Each hand fills the notes from the lowest string up; a skip moves the next
+// finger typed, of either hand, one note further. None when a finger would
+// fall beyond the last of the `notes` notes.
+std::optional<FingerLists> assignFingers(const std::vector<FingeringChar>& chars, int notes);
+
+// A modifier combination as notices name it: "none" reads "no modifier".
+std::string modifierLabel(std::string_view combination);
 
 // "chord", "fingering", "count" or "modifier".
 const char* fieldKind(const InputField& field);

@@ -62,14 +62,27 @@ void writeKeyMapJson(JsonWriter& w, const KeyMap& map) {
   w.endObject();
 }
 
+namespace {
+
+bool isCombination(std::string_view name) {
+  for (const char* c : modifierCombinations) {
+    if (name == c) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 StringModifiers readStringModifiersJson(const Json& value) {
   StringModifiers out;
   for (const auto& [family, mapValue] : value.asObject()) {
     ModifierMap map;
     for (const auto& [combination, slot] : mapValue.asObject()) {
-      if (slot.isString()) map.set(combination, slot.asString());
+      if (isCombination(combination) && slot.isString()) map.set(combination, slot.asString());
     }
-    out.set(family, std::move(map));
+    // A family with nothing well-formed in it keeps the built-in map rather
+    // than one that plays no string at all.
+    if (!map.empty()) out.set(family, std::move(map));
   }
   return out;
 }

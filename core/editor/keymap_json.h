@@ -11,10 +11,11 @@ void writeKeyMapJson(JsonWriter& w, const KeyMap& map);
 void writeModifierMapJson(JsonWriter& w, const ModifierMap& map);
 void writeStringModifiersJson(JsonWriter& w, const StringModifiers& modifiers);
 
-// Reads the settings file's string modifiers, never failing: a value that is
-// not an object gives no overrides, a family whose map is not an object gets
-// an empty map (it plays no string, as it would have), and combinations whose
-// slot is not a text are left out (they could match no string).
+// Reads the settings file's string modifiers, never failing: only what is
+// well-formed is kept. A value that is not an object gives no overrides;
+// members that are not one of the eight combination names mapped to a text
+// are left out, and a family left with no member (or whose map is not an
+// object) has no override, so it plays on the built-in map.
 StringModifiers readStringModifiersJson(const Json& value);
 
 // Reads a key stroke; a missing or non-text code is empty, and each flag is

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/engine.h"
+#include "editor/note_entry.h"
 #include "tests/builders.h"
 #include "tests/engine_builders.h"
 
@@ -21,6 +22,14 @@ TEST(ActionTable, EveryRowIsAnActionOfTheKeyMap) {
     bool bound = false;
     for (const KeyBinding& b : keymap.bindings) bound = bound || b.action == row->id;
     EXPECT_TRUE(bound) << id;
+  }
+}
+
+TEST(ActionTable, EveryBoundActionHasAHandler) {
+  // The song keys and the technique keys have dispatchers of their own.
+  for (const KeyBinding& b : keymap.bindings) {
+    if (b.action.starts_with("audio.") || techniqueOf(b.action) != nullptr) continue;
+    EXPECT_NE(findAction(b.action), nullptr) << b.action;
   }
 }
 

@@ -22,6 +22,17 @@ inline void PrintTo(const EditResult& r, std::ostream* os) {
 
 inline void PrintTo(Ending e, std::ostream* os) { *os << endingName(e); }
 
+inline void PrintTo(const TabNote& n, std::ostream* os) {
+  *os << "{string " << n.string << ", fret " << n.fret;
+  for (const std::string& t : n.tech) *os << ", " << t;
+  if (n.tied) *os << ", tied";
+  if (n.respell) *os << ", respell";
+  if (n.bend) *os << ", bend " << *n.bend;
+  if (n.lf) *os << ", lf " << *n.lf;
+  if (n.rf) *os << ", rf " << *n.rf;
+  *os << "}";
+}
+
 }  // namespace brindlet
 
 namespace brindlet::test {

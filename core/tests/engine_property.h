@@ -132,9 +132,10 @@ class RandomStrokes {
  public:
   RandomStrokes(Rng& rng, std::string platform) : rng_(rng), mac_(platform == "mac") {}
 
-  KeyStroke next() {
+  // `inField`: a field is open, so its own keys come more often.
+  KeyStroke next(bool inField = false) {
     KeyStroke s;
-    const int kind = below(rng_, 100);
+    const int kind = inField && chance(rng_, 60) ? 80 : below(rng_, 100);
     if (kind < 45) {
       const auto& rows = keymap.brindlet;
       auto it = rows.begin();
@@ -144,14 +145,31 @@ class RandomStrokes {
       s.ctrl = chance(rng_, 50);
       s.alt = chance(rng_, 50);
       s.meta = chance(rng_, 3);
-    } else if (kind < 88) {
+    } else if (kind < 80) {
       const KeyBinding& b = pick(rng_, keymap.bindings);
       s.code = b.code;
       (mac_ ? s.meta : s.ctrl) = b.mod;
       s.shift = b.shift;
       s.alt = b.alt;
       if (b.code == "CapsLock") caps_ = !caps_;
-    } else if (kind < 94) {
+    } else if (kind < 90) {
+      // The keys that open, fill, commit and cancel the input fields, and
+      // the selection and clipboard keys, more often than the whole map
+      // would give them.
+      static const std::vector<std::string> fieldKeys = {
+          "Slash", "KeyF",   "Enter",  "Escape", "Period", "KeyX",   "KeyP",   "KeyI",      "KeyM",  "KeyA",
+          "KeyC",  "Digit1", "Digit2", "Digit3", "Digit4", "Digit0", "Digit9", "Backspace", "Space", "Tab"};
+      static const std::vector<std::string> modKeys = {"KeyR", "KeyC",      "KeyV",      "KeyD",
+                                                       "KeyE", "ArrowLeft", "ArrowRight"};
+      if (chance(rng_, 75)) {
+        s.code = pick(rng_, fieldKeys);
+        s.shift = chance(rng_, 10);
+      } else {
+        s.code = pick(rng_, modKeys);
+        (mac_ ? s.meta : s.ctrl) = true;
+        s.shift = chance(rng_, 40);
+      }
+    } else if (kind < 95) {
       s.code = std::string(modifierCodes[static_cast<std::size_t>(below(rng_, 6))]);
       s.shift = chance(rng_, 50);
     } else {
@@ -237,6 +255,21 @@ inline std::string engineFault(const EditorEngine& e) {
   if (e.triplet && e.tuplet) return "triplet and tuplet mode at once";
   if (const auto* f = std::get_if<FingeringField>(e.field ? &*e.field : nullptr)) {
     if (f->entry < 0 || f->entry >= e.entryCount()) return "fingering field on a missing entry";
+  }
+  if (const auto* f = std::get_if<ChordField>(e.field ? &*e.field : nullptr)) {
+    if (f->chars.size() > e.track().tuning.strings.size()) return "more chord characters than strings";
+  }
+  if (const auto* f = std::get_if<CountField>(e.field ? &*e.field : nullptr)) {
+    if (f->text.size() > 2) return "a repeat count of more than two digits";
+  }
+  // The maps the string-modifier field stores give each string at most one
+  // combination.
+  for (const auto& [family, map] : e.modifierOverrides) {
+    std::vector<std::string> slots;
+    for (const auto& [combination, slot] : map) slots.push_back(slot);
+    std::sort(slots.begin(), slots.end());
+    if (std::adjacent_find(slots.begin(), slots.end()) != slots.end())
+      return family + ": a string on two combinations";
   }
   return {};
 }

@@ -1,4 +1,5 @@
-// Random sessions of key strokes on random documents: no input may break a
+// Random sessions of key strokes on random documents, the input fields opened,
+// typed into, committed and cancelled among them: no input may break a
 // document or the editing state, and the history must lead back to the first
 // document and forward again to the last, exactly.
 #include <gtest/gtest.h>
@@ -27,7 +28,13 @@ TEST(EngineProperty, RandomStrokesKeepEveryInvariantAndUndoAllTheWayBack) {
 
     std::string trail;
     for (int i = 0; i < kStrokes; ++i) {
-      const KeyStroke s = strokes.next();
+      if (test::chance(rng, 1)) {
+        // What the palette's string-modifier command opens.
+        const std::string& slot = test::pick(rng, e.track().tuning.strings).slot;
+        e.field = ModifierField{slot};
+        trail += "[modifier field " + slot + "] ";
+      }
+      const KeyStroke s = strokes.next(e.field.has_value());
       trail += test::describe(s) + ' ';
       if (e.claims(s)) e.key(s);
       if (i % 50 == 0) e.takeEffects();
@@ -44,9 +51,12 @@ TEST(EngineProperty, RandomStrokesKeepEveryInvariantAndUndoAllTheWayBack) {
     EXPECT_EQ(*read, e.doc) << "session " << session;
 
     const TabDocument last = e.doc;
+    // A session may end with steps of its own to redo: only the steps undone
+    // here lead back to the last document.
+    const std::size_t steps = e.undoStack.size();
     while (!e.undoStack.empty()) e.undo();
     EXPECT_EQ(e.doc, first) << "session " << session << " after " << trail;
-    while (!e.redoStack.empty()) e.redo();
+    for (std::size_t k = 0; k < steps; ++k) e.redo();
     EXPECT_EQ(e.doc, last) << "session " << session << " after " << trail;
   }
 }
@@ -101,7 +111,7 @@ TEST(EngineProperty, PaletteCommandsAmongStrokesKeepEveryInvariant) {
         const bool quiet = std::find(silent.begin(), silent.end(), c.id) != silent.end();
         ASSERT_EQ(notices.empty(), quiet) << "session " << session << " after " << trail;
       } else {
-        const KeyStroke s = strokes.next();
+        const KeyStroke s = strokes.next(e.field.has_value());
         trail += test::describe(s) + ' ';
         if (e.claims(s)) e.key(s);
       }
@@ -118,11 +128,14 @@ TEST(EngineProperty, PaletteCommandsAmongStrokesKeepEveryInvariant) {
     EXPECT_EQ(*read, e.doc) << "session " << session;
 
     const TabDocument last = e.doc;
+    // A session may end with steps of its own to redo: only the steps undone
+    // here lead back to the last document.
+    const std::size_t steps = e.undoStack.size();
     while (!e.undoStack.empty()) e.undo();
     EXPECT_EQ(e.doc.tracks[0].entries, first.tracks[0].entries)
         << "session " << session << " after " << trail;
     EXPECT_EQ(e.doc, first) << "session " << session << " after " << trail;
-    while (!e.redoStack.empty()) e.redo();
+    for (std::size_t k = 0; k < steps; ++k) e.redo();
     EXPECT_EQ(e.doc, last) << "session " << session << " after " << trail;
   }
 }

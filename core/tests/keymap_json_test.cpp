@@ -41,16 +41,32 @@ TEST(KeymapJson, StringModifiersRoundTripInTheirOrder) {
   EXPECT_EQ(out, text);
 }
 
-TEST(KeymapJson, DamagedStringModifiersAreReadWithoutFailing) {
-  EXPECT_TRUE(readStringModifiersJson(parsed("null")).empty());
-  EXPECT_TRUE(readStringModifiersJson(parsed("[1,2]")).empty());
-  const StringModifiers m =
-      readStringModifiersJson(parsed(R"({"Bass EADG":5,"Guitar 6":{"none":"E","Alt":3}})"));
-  ASSERT_EQ(m.size(), 2u);
-  // A family whose map is no object keeps an override that plays no string.
-  ASSERT_NE(m.find("Bass EADG"), nullptr);
-  EXPECT_TRUE(m.find("Bass EADG")->empty());
-  EXPECT_EQ(*m.find("Guitar 6"), (ModifierMap{{"none", "E"}}));
+TEST(KeymapJson, OnlyWellFormedFamiliesAndMembersAreKept) {
+  struct Case {
+    const char* text;
+    const char* kept;  // what is read, written back compactly
+  };
+  const std::vector<Case> cases = {
+      {"null", "{}"},
+      {"[1,2]", "{}"},
+      {R"("Bass EADG")", "{}"},
+      {"7", "{}"},
+      // A family whose map is no object, or holds nothing usable, has no override.
+      {R"({"Bass EADG":5,"Guitar 6":{"none":"E","Alt":3}})", R"({"Guitar 6":{"none":"E"}})"},
+      {R"({"Bass EADG":null,"Guitar 6":[]})", "{}"},
+      {R"({"Bass EADG":{"none":null,"Alt":true}})", "{}"},
+      // Members must be combination names; the order of the rest stays.
+      {R"({"Bass EADG":{"Alt":"E","Meta":"A","shift":"D","Shift+Ctrl":"G","none":"A"}})",
+       R"({"Bass EADG":{"Alt":"E","Shift+Ctrl":"G","none":"A"}})"},
+      {R"({"Bass EADG":{"Ctrl+Shift":"E","":"A"},"Guitar 6":{"Shift+Ctrl+Alt":"e"}})",
+       R"({"Guitar 6":{"Shift+Ctrl+Alt":"e"}})"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    JsonWriter w(out, 0);
+    writeStringModifiersJson(w, readStringModifiersJson(parsed(c.text)));
+    EXPECT_EQ(out, c.kept) << c.text;
+  }
 }
 
 TEST(KeymapJson, KeyStrokeFlagsDefaultToFalse) {

@@ -25,6 +25,7 @@
 #include "editor/engine.h"
 #include "editor/engine_json.h"
 #include "editor/keymap_json.h"
+#include "editor/user_settings.h"
 #include "document/score_text.h"
 #include "document/text_tab.h"
 #include "document/view_model.h"
@@ -240,6 +241,24 @@ bool readEngineOptions(const std::string& text, EditorOptions& out) {
   return true;
 }
 
+// The settings file as the shell keeps it: the object read at start-up, as
+// compact JSON text so that its members keep their order on the page too.
+std::string readSettingsJson(const std::string& text) {
+  return compactJson([&text](JsonWriter& w) { w.value(readUserSettings(text).object); });
+}
+
+// The well-formed string modifiers of the settings, or null without any.
+std::string settingsOverridesJson(const std::string& settingsJson) {
+  const std::optional<StringModifiers> overrides = settingsOverrides(readUserSettings(settingsJson));
+  return compactJson([&overrides](JsonWriter& w) {
+    if (overrides) {
+      writeStringModifiersJson(w, *overrides);
+    } else {
+      w.null();
+    }
+  });
+}
+
 // The song position as the page's clock function answers it, called
 // synchronously; without a function the position is always 0.
 std::function<double()> clockFrom(emscripten::val clock) {
@@ -344,6 +363,14 @@ class EngineBinding {
   }
   std::string modifierOverrides() const {
     return compactJson([this](JsonWriter& w) { writeStringModifiersJson(w, engine_.modifierOverrides); });
+  }
+  // The settings file's text for a saveSettings effect: the settings object
+  // (as readSettings answered it) with the current overrides.
+  std::string settingsText(const std::string& settingsJson) const {
+    Json settings;
+    if (!readJson(settingsJson, "settings", settings)) return {};
+    if (!settings.isObject()) return failWith("settings: not an object");
+    return writeUserSettings(UserSettings{std::move(settings)}, engine_.modifierOverrides);
   }
 
  private:
@@ -524,7 +551,10 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
       .function("setTriplet", &EngineBinding::setTriplet)
       .function("tuplet", &EngineBinding::tuplet)
       .function("setTuplet", &EngineBinding::setTuplet)
-      .function("modifierOverrides", &EngineBinding::modifierOverrides);
+      .function("modifierOverrides", &EngineBinding::modifierOverrides)
+      .function("settingsText", &EngineBinding::settingsText);
+  emscripten::function("readSettings", &brindlet::readSettingsJson);
+  emscripten::function("settingsOverrides", &brindlet::settingsOverridesJson);
 }
 
 // Palette commands, settings and song transport

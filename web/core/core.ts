@@ -22,6 +22,7 @@ import type {
   TexBody,
   TrackLayout,
   TuningRecord,
+  UserSettings,
 } from './types.ts';
 
 // The engine object the module exports; JSON-valued members answer text.
@@ -63,6 +64,7 @@ export interface EditorEngineModule {
   tuplet(): number;
   setTuplet(size: number): boolean;
   modifierOverrides(): string;
+  settingsText(settingsJson: string): string;
   delete(): void;
 }
 
@@ -112,6 +114,10 @@ export interface EditorEngine {
   triplet: boolean;
   tuplet: 5 | 6 | 7 | null;
   readonly modifierOverrides: StringModifiers;
+  // The settings file's text for a `saveSettings` effect: the settings with
+  // `stringModifiers` set to the current overrides, two-space JSON without a
+  // final newline.
+  settingsText(settings: UserSettings): string;
   // Frees the core's engine; the object is unusable afterwards.
   dispose(): void;
 }
@@ -135,6 +141,8 @@ export interface CoreModule {
   // Key map and editing engine
   keymap(): string;
   EditorEngine: new (optionsJson: string, clock: (() => number) | undefined) => EditorEngineModule;
+  readSettings(text: string): string;
+  settingsOverrides(settingsJson: string): string;
 
   // Palette commands, settings and song transport
   paletteCommands(): string;
@@ -174,6 +182,9 @@ export interface Core {
   // Key map and editing engine
   keymap(): KeyMap;
   createEngine(options: EditorOptions): EditorEngine;
+  // The settings file's text as `read_settings` answered it (null when there
+  // is none); anything but a JSON object gives empty settings.
+  readSettings(text: string | null): UserSettings;
 
   // Palette commands, settings and song transport
   // The thirty commands in table order (the same objects on every call).
@@ -230,6 +241,11 @@ export function wrapCore(module: CoreModule): Core {
     // Key map and editing engine
     keymap: () => answer<KeyMap>(module.keymap()),
     createEngine: (options) => wrapEngine(module, options),
+    readSettings: (fileText) => {
+      const json = text(module.readSettings(fileText ?? ''));
+      const stringModifiers = JSON.parse(module.settingsOverrides(json)) as StringModifiers | null;
+      return stringModifiers ? { json, stringModifiers } : { json };
+    },
 
     // Palette commands, settings and song transport
     paletteCommands: () => palette().rows,
@@ -350,6 +366,7 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     get modifierOverrides() {
       return json<StringModifiers>(engine.modifierOverrides());
     },
+    settingsText: (settings) => text(engine.settingsText(settings.json)),
     dispose: () => engine.delete(),
   };
 }

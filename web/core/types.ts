@@ -245,6 +245,17 @@ export type Effect =
   | { type: 'help' }
   | { type: 'saveSettings' };
 
+// The settings file as the shell keeps it from start-up to every save. The
+// object crosses as the core's JSON text, so members the program does not use
+// keep their order when it is written back.
+export interface UserSettings {
+  // The settings object, compact; "{}" for a missing or damaged file.
+  readonly json: string;
+  // Its well-formed `stringModifiers`, for the engine's options; absent when
+  // the file has none.
+  readonly stringModifiers?: StringModifiers;
+}
+
 // What the page gives the engine at construction; the key map is always the built-in one.
 export interface EditorOptions {
   platform: Platform;
