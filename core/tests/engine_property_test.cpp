@@ -15,6 +15,27 @@ namespace {
 constexpr int kSessions = 60;
 constexpr int kStrokes = 250;
 
+// The end of a session: the reader takes what the engine wrote, undoing every
+// step leads back to the first document and redoing them to the last. A
+// session may end with steps of its own to redo: only the steps undone here
+// lead back to the last document.
+void checkSessionEnd(EditorEngine& e, const TabDocument& first, int session, const std::string& trail) {
+  const std::string text = documentJsonText(e.doc);
+  Json parsed;
+  ASSERT_TRUE(parseJson(text, parsed)) << "session " << session;
+  Expected<TabDocument> read = readDocumentJson(parsed);
+  ASSERT_TRUE(read) << "session " << session << ": " << read.error() << " after " << trail;
+  EXPECT_EQ(*read, e.doc) << "session " << session;
+
+  const TabDocument last = e.doc;
+  const std::size_t steps = e.undoStack.size();
+  while (!e.undoStack.empty()) e.undo();
+  EXPECT_EQ(e.doc.tracks[0].entries, first.tracks[0].entries) << "session " << session << " after " << trail;
+  EXPECT_EQ(e.doc, first) << "session " << session << " after " << trail;
+  for (std::size_t k = 0; k < steps; ++k) e.redo();
+  EXPECT_EQ(e.doc, last) << "session " << session << " after " << trail;
+}
+
 TEST(EngineProperty, RandomStrokesKeepEveryInvariantAndUndoAllTheWayBack) {
   const std::vector<std::string> platforms = {"linux", "windows", "mac"};
   for (int session = 0; session < kSessions; ++session) {
@@ -42,22 +63,7 @@ TEST(EngineProperty, RandomStrokesKeepEveryInvariantAndUndoAllTheWayBack) {
       ASSERT_EQ(fault, "") << "session " << session << " after " << trail;
     }
 
-    // The reader accepts what the engine wrote.
-    const std::string text = documentJsonText(e.doc);
-    Json parsed;
-    ASSERT_TRUE(parseJson(text, parsed)) << "session " << session;
-    Expected<TabDocument> read = readDocumentJson(parsed);
-    ASSERT_TRUE(read) << "session " << session << ": " << read.error() << " after " << trail;
-    EXPECT_EQ(*read, e.doc) << "session " << session;
-
-    const TabDocument last = e.doc;
-    // A session may end with steps of its own to redo: only the steps undone
-    // here lead back to the last document.
-    const std::size_t steps = e.undoStack.size();
-    while (!e.undoStack.empty()) e.undo();
-    EXPECT_EQ(e.doc, first) << "session " << session << " after " << trail;
-    for (std::size_t k = 0; k < steps; ++k) e.redo();
-    EXPECT_EQ(e.doc, last) << "session " << session << " after " << trail;
+    checkSessionEnd(e, first, session, trail);
   }
 }
 
@@ -120,23 +126,7 @@ TEST(EngineProperty, PaletteCommandsAmongStrokesKeepEveryInvariant) {
       ASSERT_EQ(fault, "") << "session " << session << " after " << trail;
     }
 
-    const std::string text = documentJsonText(e.doc);
-    Json parsed;
-    ASSERT_TRUE(parseJson(text, parsed)) << "session " << session;
-    Expected<TabDocument> read = readDocumentJson(parsed);
-    ASSERT_TRUE(read) << "session " << session << ": " << read.error() << " after " << trail;
-    EXPECT_EQ(*read, e.doc) << "session " << session;
-
-    const TabDocument last = e.doc;
-    // A session may end with steps of its own to redo: only the steps undone
-    // here lead back to the last document.
-    const std::size_t steps = e.undoStack.size();
-    while (!e.undoStack.empty()) e.undo();
-    EXPECT_EQ(e.doc.tracks[0].entries, first.tracks[0].entries)
-        << "session " << session << " after " << trail;
-    EXPECT_EQ(e.doc, first) << "session " << session << " after " << trail;
-    for (std::size_t k = 0; k < steps; ++k) e.redo();
-    EXPECT_EQ(e.doc, last) << "session " << session << " after " << trail;
+    checkSessionEnd(e, first, session, trail);
   }
 }
 

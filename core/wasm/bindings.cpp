@@ -109,18 +109,7 @@ std::string texBodyJson(const std::string& docJson) {
   w.value(body.bars);
   w.key("beats");
   w.beginArray();
-  for (const BeatRef& ref : body.beats) {
-    w.beginObject();
-    w.key("bar");
-    w.value(ref.bar);
-    w.key("beat");
-    if (ref.beat) {
-      w.value(*ref.beat);
-    } else {
-      w.null();
-    }
-    w.endObject();
-  }
+  for (const BeatRef& ref : body.beats) writeBeatRefJson(w, ref);
   w.endArray();
   w.endObject();
   return out;
