@@ -1,32 +1,13 @@
 // The editing actions, the input fields and the settings file through the
 // page's engine object.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { loadCore } from '../../tests/node/load-core.ts';
-import type { Core, EditorEngine } from './core.ts';
-import type { KeyStroke, TabDocument } from './types.ts';
+import { core, docOf, engineOf, useCore } from '../../tests/node/engine-fixture.ts';
+import type { EditorEngine } from './core.ts';
+import type { KeyStroke } from './types.ts';
 
-let core: Core;
-const engines: EditorEngine[] = [];
-before(async () => {
-  core = await loadCore();
-});
-after(() => {
-  for (const engine of engines) engine.dispose();
-});
-
-function engineOf(options: Parameters<Core['createEngine']>[0]): EditorEngine {
-  const engine = core.createEngine(options);
-  engines.push(engine);
-  return engine;
-}
-
-function docOf(frets: number[]): TabDocument {
-  const doc = core.newDocument();
-  doc.tracks[0].entries = frets.map((fret) => ({ notes: [{ string: 0, fret, tech: [] }], duration: 4 }));
-  return doc;
-}
+useCore();
 
 // "Ctrl+Shift+ArrowRight" and the like, pressed in turn; all notices in order.
 function press(engine: EditorEngine, script: string): string[] {
