@@ -6,7 +6,13 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$ROOT"
 # Debian's Emscripten finds its own JavaScript modules (acorn) only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs
-JOBS=$(nproc)
+JOBS=${JOBS:-$(nproc)}
+# Every build folder sits under BUILD (build/ unless BRINDLET_BUILD names
+# another), so that two builds of one checkout can run side by side.
+BUILD=$(realpath -m "${BRINDLET_BUILD:-build}")
+export BRINDLET_WASM_DIR="$BUILD/wasm/core" BRINDLET_NATIVE_DIR="$BUILD/native"
+export BRINDLET_DIST="${BRINDLET_DIST:-$( [ -n "${BRINDLET_BUILD:-}" ] && echo "$BUILD/dist" || echo "$ROOT/dist")}"
+export BRINDLET_E2E_DIST="$BUILD/e2e-dist"
 
 # Debian packages for building everything.
 BUILD_PACKAGES=(
@@ -22,9 +28,10 @@ RUN_PACKAGES=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
 )
 # Debian packages the tests need on top: an X server of their own for the
-# program's window, and clang with its libFuzzer runtime for the fuzz targets.
+# program's window, clang with its libFuzzer runtime for the fuzz targets,
+# Chromium for quick page runs, and GStreamer's tools to make test songs.
 TEST_PACKAGES=(
-  xvfb xauth xdotool
+  xvfb xauth xdotool chromium gstreamer1.0-tools
   clang libclang-rt-14-dev
 )
 
@@ -57,15 +64,16 @@ ensure_node_modules() {
 
 build_native() {
   echo "== native build"
-  cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build/native -j "$JOBS"
+  cmake -S . -B "$BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBRINDLET_APP_DIST="$BRINDLET_DIST" -DBRINDLET_E2E_DIST="$BRINDLET_E2E_DIST" >/dev/null
+  cmake --build "$BUILD/native" -j "$JOBS"
 }
 
 build_sanitized() {
   echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
-  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLET_SANITIZE=ON \
+  cmake -S . -B "$BUILD/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLET_SANITIZE=ON \
     -DBRINDLET_BENCH=OFF >/dev/null
-  cmake --build build/asan -j "$JOBS"
+  cmake --build "$BUILD/asan" -j "$JOBS"
 }
 
 # The pages the host compiles in (dist/ and the end-to-end test page); needs
@@ -78,16 +86,16 @@ build_page() {
 build_wasm() {
   echo "== WebAssembly build"
   # The key-map generator runs natively; build_native has built it.
-  emcmake cmake -S . -B build/wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DBRINDLET_KEYMAP_GEN="$ROOT/build/native/tools/keymap_gen/keymap_gen" >/dev/null
-  cmake --build build/wasm -j "$JOBS"
+  emcmake cmake -S . -B "$BUILD/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBRINDLET_KEYMAP_GEN="$BUILD/native/tools/keymap_gen/keymap_gen" >/dev/null
+  cmake --build "$BUILD/wasm" -j "$JOBS"
 }
 
 build_fuzz() {
   echo "== fuzz build (clang, libFuzzer)"
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLET_FUZZ=ON \
+  CC=clang CXX=clang++ cmake -S . -B "$BUILD/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLET_FUZZ=ON \
     -DBRINDLET_BENCH=OFF >/dev/null
-  cmake --build build/fuzz -j "$JOBS" --target parse_document_fuzz
+  cmake --build "$BUILD/fuzz" -j "$JOBS" --target parse_document_fuzz
 }
 
 # Runs the document reader's fuzz target for the given seconds over a scratch
@@ -97,7 +105,7 @@ run_fuzz() {
   local seconds=$1 scratch
   scratch=$(mktemp -d)
   echo "== fuzzing the document reader for ${seconds}s"
-  if ! timeout $((seconds + 60)) build/fuzz/core/fuzz/parse_document_fuzz -max_total_time="$seconds" \
+  if ! timeout $((seconds + 60)) "$BUILD"/fuzz/core/fuzz/parse_document_fuzz -max_total_time="$seconds" \
     -max_len=8192 -artifact_prefix="$scratch/" -print_final_stats=1 "$scratch" core/fuzz/corpus \
     >"$scratch/log" 2>&1; then
     tail -n 40 "$scratch/log"

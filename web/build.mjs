@@ -1,6 +1,6 @@
 // Builds the pages that the host compiles in as its asset store:
-//   dist/             the program's page
-//   build/e2e-dist/   the end-to-end test page (tests/e2e/page)
+//   dist/             the program's page (BRINDLET_DIST names another folder)
+//   build/e2e-dist/   the end-to-end test page, tests/e2e/page (BRINDLET_E2E_DIST)
 // Each gets the core's WebAssembly module under /core/ and alphaTab's script,
 // worker, worklet, music font and SoundFont under /alphatab/.
 import { build } from 'esbuild';
@@ -57,15 +57,15 @@ async function bundle(entry, outfile) {
   });
 }
 
-const app = join(root, 'dist');
+const app = resolve(root, process.env.BRINDLET_DIST ?? 'dist');
 fresh(app);
 cpSync(join(root, 'web/app/index.html'), join(app, 'index.html'));
 copyShared(app);
 
-const e2e = join(root, 'build/e2e-dist');
+const e2e = resolve(root, process.env.BRINDLET_E2E_DIST ?? 'build/e2e-dist');
 fresh(e2e);
 cpSync(join(root, 'tests/e2e/page/index.html'), join(e2e, 'index.html'));
 await bundle(join(root, 'tests/e2e/page/main.ts'), join(e2e, 'assets/main.js'));
 copyShared(e2e);
 
-console.log('page build: dist/ and build/e2e-dist/');
+console.log(`page build: ${app} and ${e2e}`);
