@@ -1,0 +1,216 @@
+// The page's start-up and control code: it makes one of each component, wires
+// them together and owns the single update path, `refresh`, that brings every
+// view up to date with the editing engine after each engine call.
+import type { Core, EditorEngine } from '../core/core.ts';
+import type { AudioState, Effect, KeyMap, Platform, ScoreViewModel, UserSettings } from '../core/types.ts';
+import { createDocumentFiles, type DocumentFiles } from './document-files.ts';
+import { dispatchEffect, type EffectContext } from './effects.ts';
+import { documentRevision } from './engine-files.ts';
+import { detectPlatform, toKeyStroke } from './key-stroke.ts';
+import { showNotices } from './notices.ts';
+import type {
+  AudioStripPart,
+  OverlayPart,
+  ScoreViewPart,
+  ShellComponents,
+  ShellContext,
+  SongFlowsPart,
+  SongPlayerPart,
+} from './parts.ts';
+import { answerOrNull, type ShellHost } from './shell-host.ts';
+import { placeStatusStrip, showStatus } from './status-strip.ts';
+
+export interface ShellStart {
+  core: Core;
+  host: ShellHost;
+  // The page window: its platform string, its key and focus events.
+  window: Window;
+  components: ShellComponents;
+}
+
+export interface AppShell extends ShellContext {
+  settings: UserSettings;
+  songs: SongFlowsPart;
+  dispatchEffect(effect: Effect): Promise<void>;
+  refreshAudioStrip(): void;
+}
+
+// Settings as the host answered them; a failed read gives empty settings,
+// and so does anything the core does not read as a JSON object.
+async function readSettings(core: Core, host: ShellHost): Promise<UserSettings> {
+  let text: unknown = null;
+  try {
+    text = await host.invoke('read_settings');
+  } catch {
+    text = null;
+  }
+  return core.readSettings(typeof text === 'string' ? text : null);
+}
+
+function element(document: Document, id: string): HTMLElement {
+  const found = document.getElementById(id);
+  if (!found) throw new Error(`the page has no #${id}`);
+  return found;
+}
+
+export async function startShell(start: ShellStart): Promise<AppShell> {
+  const { core, host, components } = start;
+  const page = start.window;
+  const document = page.document;
+
+  const platform: Platform = detectPlatform(page.navigator.platform);
+  const keymap: KeyMap = core.keymap();
+  const settings = await readSettings(core, host);
+  const songPlayer: SongPlayerPart = components.createSongPlayer();
+  const engine: EditorEngine = core.createEngine({
+    platform,
+    audioClock: () => songPlayer.position(),
+    ...(settings.stringModifiers ? { modifierOverrides: settings.stringModifiers } : {}),
+  });
+  const statusElement = element(document, 'status');
+  const noticeElement = element(document, 'notices');
+  const scoreElement = element(document, 'score');
+  const scoreView: ScoreViewPart = await components.createScoreView(scoreElement);
+  const audioStrip: AudioStripPart = components.createAudioStrip(element(document, 'audiobar'));
+
+  function refreshAudioStrip(audio: AudioState | null = engine.audio): void {
+    audioStrip.show(audio, songPlayer.position(), songPlayer.playing());
+  }
+
+  let cachedModel: { revision: number; model: ScoreViewModel } | null = null;
+  // A key that changes no document costs no layout and no score text.
+  function buildViewModel(): ScoreViewModel {
+    const revision = documentRevision(engine);
+    if (revision !== undefined && cachedModel?.revision === revision) return cachedModel.model;
+    const model = engine.viewModel();
+    cachedModel = revision === undefined ? null : { revision, model };
+    return model;
+  }
+
+  songPlayer.onTick(() => refreshAudioStrip());
+  songPlayer.onEnded(() => {
+    engine.audioEnded();
+    refresh();
+  });
+  audioStrip.onSeek((seconds) => songPlayer.seek(seconds));
+  scoreElement.append(statusElement);
+  scoreView.onCursorMoved((caret) => placeStatusStrip(statusElement, scoreElement, caret));
+
+  // Whether an overlay was open when a key arrived is noted before the
+  // overlays' own listeners run: one of them may close its overlay on that
+  // very key, which must still not reach the editor.
+  let palette: OverlayPart | undefined;
+  let helpView: OverlayPart | undefined;
+  const overlayOpen = () => palette?.isOpen() === true || helpView?.isOpen() === true;
+  const takenByOverlay = new WeakSet<Event>();
+  page.addEventListener(
+    'keydown',
+    (event) => {
+      if (overlayOpen()) takenByOverlay.add(event);
+    },
+    true,
+  );
+  palette = components.createPalette({
+    keymap,
+    platform,
+    run: (id, args) => refresh(engine.runCommand(id, args)),
+    onClose: () => refresh(),
+  });
+  helpView = components.createHelpView({ keymap, onClose: () => refresh() });
+
+  let songs: SongFlowsPart | undefined;
+  const files: DocumentFiles = createDocumentFiles({
+    core,
+    engine,
+    host,
+    refresh: (notices) => refresh(notices),
+    buildViewModel,
+    scoreView,
+    findSavedSong: (saved, path) => songs!.findSavedSong(saved, path),
+  });
+
+  const context: ShellContext = {
+    core,
+    engine,
+    host,
+    platform,
+    keymap,
+    scoreView,
+    songPlayer,
+    audioStrip,
+    files,
+    refresh: (notices) => refresh(notices),
+    buildViewModel,
+    palette: () => palette!,
+    helpView: () => helpView!,
+  };
+  songs = components.createSongFlows(context);
+  const effects: EffectContext = {
+    ...context,
+    songs,
+    settings,
+    notify: (texts) => showNotices(noticeElement, texts),
+  };
+
+  function refresh(notices: string[] = []): void {
+    const audio = engine.audio;
+    if (audio === null) songPlayer.unload();
+    songPlayer.sync(audio);
+    refreshAudioStrip(audio);
+    scoreView.show(buildViewModel(), engine.cursor, engine.selection(), engine.upperOctave);
+    showStatus(statusElement, engine.status());
+    showNotices(noticeElement, notices);
+    void files.syncTitle();
+    for (const effect of engine.takeEffects()) void dispatchEffect(effects, effect);
+  }
+
+  songs.start();
+  host.listen('close-requested', () => void files.onCloseRequested());
+
+  page.addEventListener(
+    'keydown',
+    (event) => {
+      if (takenByOverlay.has(event) || overlayOpen()) return;
+      scoreView.endPrint();
+      const stroke = toKeyStroke(event);
+      if (!engine.claims(stroke)) return;
+      event.preventDefault();
+      refresh(engine.key(stroke));
+    },
+    true,
+  );
+  page.addEventListener(
+    'keyup',
+    (event) => {
+      if (overlayOpen()) return;
+      if (engine.claims(toKeyStroke(event))) event.preventDefault();
+    },
+    true,
+  );
+  // Only the window's own focus: element focus events do not bubble here.
+  page.addEventListener('focus', async () => {
+    const on = await answerOrNull<boolean>(host, 'caps_lock_state');
+    if (typeof on !== 'boolean' || palette!.isOpen()) return;
+    refresh(engine.syncCapsLock(on));
+  });
+
+  refresh();
+
+  let restored = false;
+  try {
+    restored = await songs.restoreAfterReconnect();
+  } catch (e) {
+    console.error('restoring after a reconnect failed', e);
+  }
+  const script = await answerOrNull<string>(host, 'selftest_keys');
+  if (typeof script === 'string' && script !== '' && components.runSelfTest)
+    await components.runSelfTest(context, songs, script, restored);
+
+  return {
+    ...context,
+    settings,
+    songs,
+    dispatchEffect: (effect) => dispatchEffect(effects, effect),
+    refreshAudioStrip: () => refreshAudioStrip(),
+  };
+}

@@ -1,0 +1,104 @@
+// What the shell needs of the components it wires together. The components
+// are written against their own modules; these are the operations the shell
+// calls, so that any of them can be replaced by a fake in the page tests.
+import type { Core, EditorEngine } from '../core/core.ts';
+import type {
+  AudioState,
+  CommandArgs,
+  EntryRange,
+  KeyMap,
+  Platform,
+  SavedAudio,
+  ScoreViewModel,
+} from '../core/types.ts';
+import type { DocumentFiles } from './document-files.ts';
+import type { ShellHost } from './shell-host.ts';
+import type { CaretRect } from './status-strip.ts';
+
+export interface ScoreViewPart {
+  show(model: ScoreViewModel, cursor: number, selection: EntryRange | null, upper: boolean): void;
+  settled(): Promise<void>;
+  exportGp(model: ScoreViewModel, title: string): Uint8Array | Promise<Uint8Array>;
+  onCursorMoved(callback: (caret: CaretRect | null) => void): void;
+  togglePlay(fromEntry: number, metronome: boolean, countIn: boolean): Promise<boolean>;
+  stop(): void;
+  beginPrint(): Promise<void>;
+  endPrint(): void;
+  diagnostics(): unknown;
+}
+
+export interface SongPlayerPart {
+  load(bytes: ArrayBuffer, path: string): Promise<number>;
+  unload(): void;
+  play(from: number): void;
+  pause(): void;
+  seek(to: number): void;
+  position(): number;
+  playing(): boolean;
+  sync(state: AudioState | null): void;
+  rebuild(): void;
+  onEnded(callback: () => void): void;
+  onTick(callback: () => void): void;
+}
+
+export interface AudioStripPart {
+  show(state: AudioState | null, position: number, playing: boolean): void;
+  onSeek(callback: (seconds: number) => void): void;
+}
+
+// The command palette and the help view: built hidden, shown by `open`.
+export interface OverlayPart {
+  open(): void;
+  isOpen(): boolean;
+}
+
+export interface PaletteOptions {
+  keymap: KeyMap;
+  platform: Platform;
+  run(id: string, args: CommandArgs): void;
+  onClose(): void;
+}
+
+export interface HelpViewOptions {
+  keymap: KeyMap;
+  onClose(): void;
+}
+
+// Song loading, the sleep watchdog and the audio reconnect.
+export interface SongFlowsPart {
+  pickSong(): Promise<void>;
+  findSavedSong(saved: SavedAudio, documentPath: string): Promise<void>;
+  loadSong(path: string, saved?: SavedAudio): Promise<void>;
+  reconnectAudio(): Promise<void>;
+  restoreAfterReconnect(): Promise<boolean>;
+  // The watchdog timer and the media-device listener.
+  start(): void;
+}
+
+// What the song flows and the self-test get from the shell.
+export interface ShellContext {
+  core: Core;
+  engine: EditorEngine;
+  host: ShellHost;
+  platform: Platform;
+  keymap: KeyMap;
+  scoreView: ScoreViewPart;
+  songPlayer: SongPlayerPart;
+  audioStrip: AudioStripPart;
+  files: DocumentFiles;
+  refresh(notices?: string[]): void;
+  buildViewModel(): ScoreViewModel;
+  palette(): OverlayPart;
+  helpView(): OverlayPart;
+}
+
+// How the program makes each component; the page tests give fakes.
+export interface ShellComponents {
+  createSongPlayer(): SongPlayerPart;
+  createScoreView(element: HTMLElement): Promise<ScoreViewPart>;
+  createAudioStrip(element: HTMLElement): AudioStripPart;
+  createPalette(options: PaletteOptions): OverlayPart;
+  createHelpView(options: HelpViewOptions): OverlayPart;
+  createSongFlows(context: ShellContext): SongFlowsPart;
+  runSelfTest?(context: ShellContext, songs: SongFlowsPart, script: string, restored: boolean): Promise<void>;
+}
