@@ -2,12 +2,14 @@
 // harness (tests/e2e/host.e2e.ts) passes its instructions as the self-test
 // text: {"mode": ..., "dir": ...}. The page loads the core and alphaTab from
 // the asset store, renders the score of a new document, waits for the player,
-// calls the host commands and writes what it saw through save_results.
+// calls the host commands and writes what it saw through save_results. The
+// mode "suite" runs a suite of page tests instead (runner.ts).
 import { wrapCore, type CoreModule } from '../../../web/core/core.ts';
 import { hostErrorText, invoke, listen } from '../../../web/host/host.ts';
+import { runSuite } from './runner.ts';
 
 interface Instructions {
-  mode: 'report' | 'guard' | 'clean' | 'crash' | 'dialogs' | 'bench';
+  mode: 'report' | 'guard' | 'clean' | 'crash' | 'dialogs' | 'bench' | 'suite';
   dir: string;
 }
 
@@ -247,6 +249,8 @@ async function main(): Promise<void> {
       return crash();
     case 'dialogs':
       return dialogs();
+    case 'suite':
+      return runSuite(instructions as unknown as Record<string, unknown>);
     default:
       return report(instructions.dir);
   }

@@ -1,0 +1,39 @@
+// Every suite of page tests in tests/e2e/page/suites (benchmarks apart), each
+// in one run of the real program under Xvfb; every case of a suite's report
+// becomes a node test case. BRINDLET_SUITES (names separated by commas)
+// runs only those suites. See tests/e2e/page/runner.ts for writing a suite.
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { after, before, test } from 'node:test';
+
+import { e2eProgram, startXServer, stopAll, type XServer } from './harness.ts';
+import { runPageSuite, suiteNames } from './page-suite-run.ts';
+
+const chosen = process.env.BRINDLET_SUITES?.split(',').map((s) => s.trim()).filter(Boolean);
+const suites = chosen ?? suiteNames().tests;
+const suiteTimeoutMs = 300000;
+
+let server: XServer;
+before(async () => {
+  assert.ok(existsSync(e2eProgram), `${e2eProgram} is not built`);
+  server = await startXServer();
+});
+after(() => {
+  stopAll();
+  server?.stop();
+});
+
+for (const suite of suites) {
+  test(`page suite ${suite}`, { timeout: suiteTimeoutMs + 30000 }, async (t) => {
+    const run = await runPageSuite(server, suite, { timeoutMs: suiteTimeoutMs });
+    const report = run.report;
+    for (const c of report?.cases ?? []) {
+      await t.test(c.name, () => {
+        if (!c.pass) assert.fail(c.message);
+      });
+    }
+    const trouble = [run.problem, report?.failure].filter(Boolean).join('\n');
+    assert.ok(report, `the page wrote no report; ${run.problem}\nstderr:\n${run.stderr}`);
+    assert.ok(report.done && !trouble, `the suite did not finish: ${trouble}\nstderr:\n${run.stderr.slice(-4000)}`);
+  });
+}
