@@ -4,9 +4,11 @@
 // Each gets the core's WebAssembly module under /core/ and alphaTab's script,
 // worker, worklet, music font and SoundFont under /alphatab/.
 import { build } from 'esbuild';
-import { cpSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { patchAlphaTabCore } from './alphatab-patch.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const wasmDir = resolve(root, process.env.BRINDLET_WASM_DIR ?? 'build/wasm/core');
@@ -26,6 +28,19 @@ function fail(message) {
   process.exit(1);
 }
 
+// alphaTab's core module with our layout change (web/alphatab-patch.mjs).
+let patched;
+function patchedCore() {
+  if (patched === undefined) {
+    try {
+      patched = patchAlphaTabCore(readFileSync(join(alphaTabDir, 'alphaTab.core.mjs'), 'utf8'));
+    } catch (e) {
+      fail(e.message);
+    }
+  }
+  return patched;
+}
+
 function copyShared(out) {
   for (const name of ['brindlet-core.mjs', 'brindlet-core.wasm']) {
     const from = join(wasmDir, name);
@@ -35,7 +50,8 @@ function copyShared(out) {
   for (const name of alphaTabFiles) {
     const from = join(alphaTabDir, name);
     if (!existsSync(from)) fail(`${from} is missing; run npm ci first`);
-    cpSync(from, join(out, 'alphatab', name), { recursive: true });
+    if (name === 'alphaTab.core.mjs') writeFileSync(join(out, 'alphatab', name), patchedCore());
+    else cpSync(from, join(out, 'alphatab', name), { recursive: true });
   }
 }
 
