@@ -1,0 +1,183 @@
+// Song loading and keeping the song's sound alive: a song chosen in the
+// dialog, the song a saved document points to, rebuilding the media element
+// after the machine slept or the audio devices changed, and "Reconnect
+// audio", which keeps the working state in the window's page storage across
+// a page reload (fresh audio for the song and the synthesizer alike).
+import type { SavedAudio } from '../core/types.ts';
+import { fileTextOf, openFileText } from './engine-files.ts';
+import { fileNameOf } from './names.ts';
+import type { ShellContext, SongFlowsPart } from './parts.ts';
+import { failureText } from './shell-host.ts';
+
+export const reconnectKey = 'brindlet-reconnect';
+export const watchdogStepMs = 1000;
+// A gap longer than this between two watchdog ticks means the page did not
+// run: the machine slept, and the song's audio output may be gone.
+export const sleepGapMs = 5000;
+
+export interface ReconnectSnapshot {
+  file: string;
+  path: string | null;
+  dirty: boolean;
+  cursor: number;
+  audioAt: number;
+  duration: number;
+  metronome: boolean;
+  countIn: boolean;
+  triplet: boolean;
+  tuplet: 5 | 6 | 7 | null;
+}
+
+export type SongFlowsContext = Pick<ShellContext, 'core' | 'engine' | 'host' | 'scoreView' | 'songPlayer' | 'refresh'> & {
+  files: { currentPath: string | null };
+};
+
+// What the flows reach of the page itself; the page's own unless given.
+export interface SongFlowsPage {
+  storage?: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
+  reload?: () => void;
+  now?: () => number;
+  // The media-device change events, where the web view has them.
+  mediaDevices?: Pick<EventTarget, 'addEventListener'> | null;
+}
+
+// The document's folder: the path up to and including its last separator.
+export function folderOf(path: string): string {
+  return path.slice(0, Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+}
+
+export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage = {}): SongFlowsPart {
+  const { core, engine, host, scoreView, songPlayer, refresh } = context;
+  const storage = () => page.storage ?? sessionStorage;
+  const reload = page.reload ?? (() => location.reload());
+  const now = page.now ?? (() => Date.now());
+  const mediaDevices = () =>
+    page.mediaDevices !== undefined ? page.mediaDevices : (globalThis.navigator?.mediaDevices ?? null);
+
+  // Rejects with the notice to show; shows nothing itself.
+  async function loadSong(path: string, saved?: SavedAudio): Promise<void> {
+    const name = fileNameOf(path);
+    let bytes: ArrayBuffer;
+    try {
+      bytes = await host.invoke<ArrayBuffer>('read_bytes', { path });
+    } catch (e) {
+      throw new Error(`Couldn't read ${name}: ${failureText(e)}`);
+    }
+    let duration: number;
+    try {
+      duration = await songPlayer.load(bytes, path);
+    } catch (e) {
+      throw new Error(`Couldn't play ${name}: ${failureText(e)}`);
+    }
+    // The song and the tab never sound together.
+    scoreView.stop();
+    refresh(engine.audioLoaded(path, duration, saved));
+  }
+
+  async function pickSong(): Promise<void> {
+    let path: string | null;
+    try {
+      path = await host.invoke<string | null>('pick_audio');
+    } catch {
+      return;
+    }
+    if (typeof path !== 'string') return;
+    try {
+      await loadSong(path);
+    } catch (e) {
+      refresh([failureText(e)]);
+    }
+  }
+
+  async function findSavedSong(saved: SavedAudio, documentPath: string): Promise<void> {
+    const name = fileNameOf(saved.path);
+    // Both places are tried even when they are the same text.
+    for (const candidate of [saved.path, folderOf(documentPath) + name]) {
+      try {
+        await loadSong(candidate, saved);
+        return;
+      } catch {
+        // The next place, then the notice below.
+      }
+    }
+    refresh([`Couldn't find the song ${name}. Load it again from the palette: Load audio`]);
+  }
+
+  async function reconnectAudio(): Promise<void> {
+    scoreView.stop();
+    songPlayer.pause();
+    try {
+      const snapshot: ReconnectSnapshot = {
+        file: fileTextOf(core, engine),
+        path: context.files.currentPath,
+        dirty: engine.dirty,
+        cursor: engine.cursor,
+        audioAt: songPlayer.position(),
+        duration: engine.duration,
+        metronome: engine.metronome,
+        countIn: engine.countIn,
+        triplet: engine.triplet,
+        tuplet: engine.tuplet,
+      };
+      storage().setItem(reconnectKey, JSON.stringify(snapshot));
+    } catch {
+      // Without a stored snapshot a reload would lose the work: stay.
+      return;
+    }
+    reload();
+  }
+
+  async function restoreAfterReconnect(): Promise<boolean> {
+    let text: string | null;
+    try {
+      text = storage().getItem(reconnectKey);
+      if (!text) return false;
+      // Gone before anything else, so a snapshot that fails is never tried again.
+      storage().removeItem(reconnectKey);
+    } catch {
+      return false;
+    }
+    try {
+      const snapshot = JSON.parse(text) as Partial<ReconnectSnapshot> | null;
+      if (typeof snapshot !== 'object' || snapshot === null || typeof snapshot.file !== 'string')
+        throw new Error('the snapshot holds no document');
+      const link = openFileText(core, engine, snapshot.file);
+      engine.cursor = Number(snapshot.cursor ?? 0);
+      engine.duration = Number(snapshot.duration);
+      engine.metronome = snapshot.metronome === true;
+      engine.countIn = snapshot.countIn === true;
+      engine.triplet = snapshot.triplet === true;
+      engine.tuplet = snapshot.tuplet ?? null;
+      context.files.currentPath = typeof snapshot.path === 'string' ? snapshot.path : null;
+      if (link) {
+        try {
+          await loadSong(link.path, link);
+        } catch {
+          refresh([`Couldn't reload the song ${fileNameOf(link.path)}`]);
+        }
+        songPlayer.seek(Number(snapshot.audioAt ?? 0));
+      }
+      engine.dirty = snapshot.dirty === true;
+      refresh(['Audio reconnected. Undo history starts fresh.']);
+    } catch (e) {
+      refresh([`Couldn't restore after reconnecting: ${failureText(e)}`]);
+    }
+    return true;
+  }
+
+  function start(): void {
+    const rebuildSong = () => {
+      if (engine.audio !== null) songPlayer.rebuild();
+    };
+    let previous = now();
+    setInterval(() => {
+      const at = now();
+      const gap = at - previous;
+      previous = at;
+      if (gap > sleepGapMs) rebuildSong();
+    }, watchdogStepMs);
+    mediaDevices()?.addEventListener('devicechange', rebuildSong);
+  }
+
+  return { loadSong, pickSong, findSavedSong, reconnectAudio, restoreAfterReconnect, start };
+}

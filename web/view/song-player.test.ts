@@ -1,0 +1,376 @@
+import assert from 'node:assert/strict';
+import { afterEach, before, beforeEach, mock, test } from 'node:test';
+
+import { FakeMedia } from '../../tests/node/fake-media.ts';
+import { loadCore } from '../../tests/node/load-core.ts';
+import type { Core } from '../core/core.ts';
+import type { AudioState } from '../core/types.ts';
+import {
+  cantPlayFormat,
+  loadAnswerMs,
+  noPlayableAudio,
+  songMimeType,
+  songMimeTypes,
+  SongPlayer,
+  type SongPlayer as Player,
+} from './song-player.ts';
+
+let core: Core;
+before(async () => {
+  core = await loadCore();
+});
+// Subtests run these hooks too: each starts on fresh mock timers.
+beforeEach(() => {
+  mock.timers.reset();
+  mock.timers.enable({ apis: ['setInterval', 'setTimeout'] });
+});
+afterEach(() => mock.timers.reset());
+
+interface Rig {
+  player: Player;
+  elements: FakeMedia[];
+  blobs: Map<string, Blob>;
+  revoked: string[];
+  ticks: () => number;
+  ends: () => number;
+  last: () => FakeMedia;
+}
+
+function rig(): Rig {
+  const elements: FakeMedia[] = [];
+  const blobs = new Map<string, Blob>();
+  const revoked: string[] = [];
+  let ticks = 0;
+  let ends = 0;
+  const player = SongPlayer({
+    loop: core,
+    makeElement: () => {
+      const element = new FakeMedia();
+      elements.push(element);
+      return element as unknown as HTMLMediaElement;
+    },
+    objectUrls: {
+      create: (blob) => {
+        const url = `blob:song-${blobs.size + 1}`;
+        blobs.set(url, blob);
+        return url;
+      },
+      revoke: (url) => revoked.push(url),
+    },
+  });
+  player.onTick(() => ticks++);
+  player.onEnded(() => ends++);
+  return {
+    player,
+    elements,
+    blobs,
+    revoked,
+    ticks: () => ticks,
+    ends: () => ends,
+    last: () => elements[elements.length - 1],
+  };
+}
+
+const state = (loopStart: number | null, loopEnd: number | null, speed = 100, duration = 30): AudioState => ({
+  path: '/music/song.mp3',
+  duration,
+  loopStart,
+  loopEnd,
+  speed,
+});
+
+// Loads a song whose element answers with the given duration.
+async function loaded(r: Rig, duration = 30, path = '/music/song.mp3'): Promise<FakeMedia> {
+  const done = r.player.load(new Uint8Array([1, 2, 3]), path);
+  const element = r.last();
+  element.answer(duration);
+  assert.equal(await done, duration);
+  return element;
+}
+
+const settle = () => new Promise<void>((resolve) => setImmediate(resolve));
+
+test('the media type comes from the extension in any case; others give none', () => {
+  assert.equal(Object.keys(songMimeTypes).length, 9);
+  for (const [path, type] of [
+    ['/a/SONG.MP3', 'audio/mpeg'],
+    ['take.m4a', 'audio/mp4'],
+    ['take.mp4', 'audio/mp4'],
+    ['C:\\music\\take.aac', 'audio/aac'],
+    ['take.wav', 'audio/wav'],
+    ['take.Aif', 'audio/aiff'],
+    ['take.aiff', 'audio/aiff'],
+    ['take.flac', 'audio/flac'],
+    ['take.caf', 'audio/x-caf'],
+    ['take.ogg', ''],
+    ['take', ''],
+    ['/a.mp3/take', ''],
+    ['take.toString', ''],
+  ]) {
+    assert.equal(songMimeType(path), type, path);
+  }
+});
+
+test('load plays the bytes from an object URL of a typed blob, pitch kept', async () => {
+  const r = rig();
+  const element = await loaded(r, 12.5, '/music/Take.FLAC');
+  const [url, blob] = [...r.blobs][0];
+  assert.equal(blob.type, 'audio/flac');
+  assert.deepEqual([...new Uint8Array(await blob.arrayBuffer())], [1, 2, 3]);
+  assert.equal(element.src, url);
+  assert.equal(element.preload, 'auto');
+  assert.equal(element.preservesPitch, true);
+  assert.equal(r.player.position(), 0);
+  assert.equal(r.player.playing(), false);
+});
+
+test('a failed load keeps the song that plays, and lets its own element and URL go', async (t) => {
+  const cases: [string, (element: FakeMedia) => void, string][] = [
+    ['an error', (e) => e.fail(), cantPlayFormat],
+    ['no finite duration', (e) => e.answer(Infinity), noPlayableAudio],
+    ['an unknown duration', (e) => e.answer(NaN), noPlayableAudio],
+    ['a zero duration', (e) => e.answer(0), noPlayableAudio],
+    ['no answer at all', () => mock.timers.tick(loadAnswerMs), cantPlayFormat],
+  ];
+  for (const [what, answer, reason] of cases) {
+    await t.test(what, async () => {
+      const r = rig();
+      const first = await loaded(r);
+      r.player.sync(state(null, null));
+      r.player.play(4);
+      const attempt = r.player.load(new Uint8Array([9]), '/music/broken.mp3');
+      const broken = r.last();
+      answer(broken);
+      await assert.rejects(attempt, { message: reason });
+      assert.equal(broken.released, true, 'the failed element lets its decoder go');
+      assert.deepEqual(r.revoked, ['blob:song-2']);
+      assert.equal(first.paused, false, 'the first song still plays');
+      assert.equal(r.player.playing(), true);
+      assert.equal(r.player.position(), 4);
+      r.player.seek(6);
+      assert.equal(first.currentTime, 6, 'the player still drives the first song');
+    });
+  }
+});
+
+test('a second load unloads the first song only once it has succeeded', async () => {
+  const r = rig();
+  const first = await loaded(r);
+  const second = await loaded(r, 8, '/music/other.wav');
+  assert.equal(first.released, true);
+  assert.deepEqual(r.revoked, ['blob:song-1']);
+  r.player.play(1);
+  assert.equal(second.paused, false);
+  r.player.unload();
+  assert.equal(second.released, true);
+  assert.deepEqual(r.revoked, ['blob:song-1', 'blob:song-2']);
+  assert.equal(r.player.position(), 0);
+  assert.equal(r.player.playing(), false);
+  r.player.play(3);
+  assert.equal(second.paused, true, 'nothing plays without a song');
+});
+
+test('the watch jumps back to the loop start at the first step past the loop end', async () => {
+  const r = rig();
+  const element = await loaded(r);
+  r.player.sync(state(10, 12));
+  r.player.play(11);
+  assert.equal(element.currentTime, 11);
+  element.currentTime = 11.995;
+  mock.timers.tick(10);
+  assert.equal(element.currentTime, 11.995, 'still inside the loop');
+  element.currentTime = 12.004;
+  mock.timers.tick(10);
+  assert.equal(element.currentTime, 10, 'back at the loop start');
+  assert.equal(r.ticks(), 2);
+
+  r.player.play(13);
+  element.currentTime = 13.5;
+  mock.timers.tick(10);
+  assert.equal(element.currentTime, 13.5, 'a playhead after the loop is not pulled back');
+});
+
+test('sync changes the rate at once: speed 70 plays at 0.7', async () => {
+  const r = rig();
+  const element = await loaded(r);
+  r.player.sync(state(null, null, 100));
+  r.player.play(0);
+  assert.equal(element.playbackRate, 1);
+  r.player.sync(state(null, null, 70));
+  assert.equal(element.playbackRate, 0.7);
+  assert.equal(element.preservesPitch, true);
+  r.player.sync(null);
+  mock.timers.tick(50);
+  assert.equal(r.ticks(), 0, 'no state: the watch does nothing');
+});
+
+test('pause stops the watch and reports; without a song it still reports once', async () => {
+  const r = rig();
+  r.player.pause();
+  assert.equal(r.ticks(), 1);
+  r.player.seek(3);
+  r.player.rebuild();
+  assert.equal(r.ticks(), 1, 'seek and rebuild do nothing without a song');
+  assert.equal(r.elements.length, 0);
+
+  const element = await loaded(r);
+  r.player.sync(state(null, null));
+  r.player.play(2);
+  mock.timers.tick(30);
+  assert.equal(r.ticks(), 4);
+  r.player.pause();
+  assert.equal(element.paused, true);
+  assert.equal(r.ticks(), 5);
+  mock.timers.tick(100);
+  assert.equal(r.ticks(), 5, 'no steps while paused');
+  r.player.seek(7.5);
+  assert.equal(element.currentTime, 7.5);
+  assert.equal(r.ticks(), 6);
+});
+
+test('a refused start is ignored and leaves the song paused', async () => {
+  const r = rig();
+  const element = await loaded(r);
+  element.refuseStart = true;
+  r.player.sync(state(null, null));
+  r.player.play(5);
+  await settle();
+  assert.equal(r.player.playing(), false);
+  assert.equal(r.player.position(), 5);
+});
+
+test('the end of the song stops the watch and calls the end callback', async () => {
+  const r = rig();
+  const element = await loaded(r);
+  r.player.sync(state(null, null));
+  r.player.play(29);
+  element.reachEnd();
+  assert.equal(r.ends(), 1);
+  const ticks = r.ticks();
+  mock.timers.tick(100);
+  assert.equal(r.ticks(), ticks, 'the watch stopped');
+});
+
+test('a loop that ends where the song ends keeps looping', async (t) => {
+  await t.test('the end comes before the watch sees the loop end', async () => {
+    const r = rig();
+    const element = await loaded(r, 30);
+    r.player.sync(state(25, 30));
+    r.player.play(26);
+    element.currentTime = 29.995;
+    mock.timers.tick(10);
+    element.reachEnd();
+    assert.equal(r.ends(), 0, 'not the end: the loop goes on');
+    assert.equal(element.currentTime, 25);
+    assert.equal(element.paused, false);
+    element.currentTime = 29.999;
+    mock.timers.tick(10);
+    element.reachEnd();
+    assert.equal(element.currentTime, 25, 'and again');
+    assert.equal(r.ends(), 0);
+  });
+  await t.test('the watch sees the end first; the end event then is stale', async () => {
+    const r = rig();
+    const element = await loaded(r, 30);
+    r.player.sync(state(25, 30));
+    r.player.play(26);
+    element.currentTime = 29.995;
+    mock.timers.tick(10);
+    element.currentTime = 30;
+    element.paused = true;
+    element.ended = true;
+    mock.timers.tick(10);
+    assert.equal(element.currentTime, 25);
+    assert.equal(element.paused, false, 'started again from the loop start');
+    element.dispatchEvent(new Event('ended'));
+    assert.equal(r.ends(), 0);
+    assert.equal(element.currentTime, 25);
+  });
+  await t.test('a playhead that was after the loop plays to the end', async () => {
+    const r = rig();
+    const element = await loaded(r, 30);
+    r.player.sync(state(20, 25));
+    r.player.play(28);
+    element.reachEnd();
+    assert.equal(r.ends(), 1);
+  });
+});
+
+test('rebuild lets the old element go and resumes on a new one where the song was', async () => {
+  const r = rig();
+  const old = await loaded(r, 30);
+  r.player.sync(state(10, 12, 60));
+  r.player.play(11);
+  old.currentTime = 11.5;
+  r.player.rebuild();
+  const fresh = r.last();
+  assert.notEqual(fresh, old);
+  assert.equal(old.released, true, 'the old decoder is let go');
+  assert.deepEqual(r.revoked, ['blob:song-1']);
+  assert.equal(fresh.src, 'blob:song-2');
+  assert.equal(r.blobs.get('blob:song-2'), r.blobs.get('blob:song-1'), 'the same bytes, not read again');
+  assert.equal(fresh.preservesPitch, true);
+  assert.equal(r.player.position(), 11.5, 'the song is where the rebuild found it');
+  assert.equal(r.player.playing(), true);
+
+  old.reachEnd();
+  assert.equal(r.ends(), 0, 'the old element is no longer heard');
+
+  fresh.answer(30);
+  assert.equal(fresh.currentTime, 11.5);
+  assert.equal(fresh.playbackRate, 0.6);
+  assert.equal(fresh.paused, false);
+  fresh.currentTime = 12.003;
+  mock.timers.tick(10);
+  assert.equal(fresh.currentTime, 10, 'the loop still wraps on the new element');
+});
+
+test('rebuild of a paused song waits at the old place, paused', async () => {
+  const r = rig();
+  const old = await loaded(r);
+  r.player.sync(state(null, null));
+  r.player.seek(7);
+  r.player.rebuild();
+  const fresh = r.last();
+  fresh.answer(30);
+  assert.equal(old.released, true);
+  assert.equal(fresh.currentTime, 7);
+  assert.equal(fresh.paused, true);
+  assert.equal(fresh.starts, 0);
+});
+
+test('a burst of rebuilds keeps the song; only the newest element takes over', async () => {
+  const r = rig();
+  await loaded(r);
+  r.player.sync(state(null, null));
+  r.player.play(4);
+  r.player.rebuild();
+  const second = r.last();
+  r.player.rebuild();
+  const third = r.last();
+  r.player.rebuild();
+  const fourth = r.last();
+  assert.ok([second, third].every((e) => e.released), 'each replaced element lets go');
+  assert.deepEqual(r.revoked, ['blob:song-1', 'blob:song-2', 'blob:song-3']);
+  second.answer(30);
+  assert.equal(second.currentTime, 0, "a replaced element's metadata changes nothing");
+  assert.equal(second.starts, 0);
+  fourth.answer(30);
+  assert.equal(fourth.currentTime, 4);
+  assert.equal(fourth.paused, false);
+});
+
+test('a seek or pause between a rebuild and its metadata is kept', async () => {
+  const r = rig();
+  await loaded(r);
+  r.player.sync(state(null, null));
+  r.player.play(4);
+  r.player.rebuild();
+  r.player.seek(9);
+  r.player.pause();
+  assert.equal(r.player.position(), 9);
+  const fresh = r.last();
+  fresh.answer(30);
+  assert.equal(fresh.currentTime, 9);
+  assert.equal(fresh.paused, true);
+});

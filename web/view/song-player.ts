@@ -1,0 +1,317 @@
+// The song player: the recorded song being transcribed, held in memory as an
+// object URL and played through one media element with the pitch kept when
+// the speed is lowered. While it plays, a 10 ms watch jumps back to the loop
+// start and reports each step to the tick callback (the audio strip follows).
+// It knows nothing of files or of the engine: the shell hands it bytes, the
+// engine's AudioState and the engine's audio effects.
+import type { Core } from '../core/core.ts';
+import type { AudioState } from '../core/types.ts';
+
+// Media types by file extension (lower case); any other extension gives ''.
+export const songMimeTypes: Readonly<Record<string, string>> = Object.freeze({
+  mp3: 'audio/mpeg',
+  m4a: 'audio/mp4',
+  mp4: 'audio/mp4',
+  aac: 'audio/aac',
+  wav: 'audio/wav',
+  aif: 'audio/aiff',
+  aiff: 'audio/aiff',
+  flac: 'audio/flac',
+  caf: 'audio/x-caf',
+});
+
+export const cantPlayFormat = "its format can't be played";
+export const noPlayableAudio = 'it has no audio that can be played';
+
+// How long `load` waits for the media element's first answer. A stream the
+// decoder neither opens nor refuses would otherwise keep the load waiting.
+export const loadAnswerMs = 20000;
+export const watchStepMs = 10;
+
+export function songMimeType(path: string): string {
+  const dot = path.lastIndexOf('.');
+  const extension = dot < 0 ? '' : path.slice(dot + 1).toLowerCase();
+  return Object.hasOwn(songMimeTypes, extension) ? songMimeTypes[extension] : '';
+}
+
+export interface SongPlayer {
+  // The song's duration in seconds; rejects with cantPlayFormat or
+  // noPlayableAudio and then leaves the song loaded before as it was.
+  load(bytes: ArrayBuffer | Uint8Array<ArrayBuffer>, path: string): Promise<number>;
+  unload(): void;
+  play(from: number): void;
+  pause(): void;
+  seek(to: number): void;
+  position(): number;
+  playing(): boolean;
+  sync(state: AudioState | null): void;
+  rebuild(): void;
+  onEnded(callback: () => void): void;
+  onTick(callback: () => void): void;
+}
+
+export interface SongPlayerOptions {
+  // The loop arithmetic of the core.
+  loop: Pick<Core, 'loopWrap'>;
+  // Makes a fresh media element; a page's <audio> unless given.
+  makeElement?: () => HTMLMediaElement;
+  objectUrls?: { create(blob: Blob): string; revoke(url: string): void };
+  loadAnswerMs?: number;
+}
+
+interface Song {
+  element: HTMLMediaElement;
+  // The song's bytes; each element gets an object URL of its own on them, so
+  // that a replaced element's URL can be revoked with it.
+  blob: Blob;
+  url: string;
+  // Set from a rebuild until the new element has its metadata: where it is to
+  // start and whether it is to play. Calls in between update it, so a second
+  // rebuild, a seek or a pause in that window is not lost.
+  pending: { at: number; play: boolean } | null;
+  // Removes the element's listeners (end of song).
+  detach: () => void;
+}
+
+type PitchFlags = { preservesPitch?: boolean; webkitPreservesPitch?: boolean; mozPreservesPitch?: boolean };
+
+// Keeps the pitch when the rate changes, under whichever name the web view has.
+function keepPitch(element: HTMLMediaElement): void {
+  const flags = element as HTMLMediaElement & PitchFlags;
+  flags.preservesPitch = true;
+  if ('webkitPreservesPitch' in flags) flags.webkitPreservesPitch = true;
+  if ('mozPreservesPitch' in flags) flags.mozPreservesPitch = true;
+}
+
+// Lets the element drop its decoder and media data: without this a replaced
+// element keeps its pipeline until it is collected, and a burst of device
+// changes piles them up.
+function release(element: HTMLMediaElement): void {
+  element.pause();
+  element.removeAttribute('src');
+  element.load();
+}
+
+function ignore(): void {}
+
+function startPlayback(element: HTMLMediaElement): void {
+  try {
+    const started = element.play();
+    if (started) started.catch(ignore);
+  } catch {
+    // A refused start leaves the element paused; `playing` then says so.
+  }
+}
+
+// The element's first answer: its duration once the metadata is in, or a
+// rejection when it reports an error or stays silent for `ms`.
+function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number> {
+  return new Promise<number>((resolve, reject) => {
+    const done = () => {
+      clearTimeout(timer);
+      element.removeEventListener('loadedmetadata', metadata);
+      element.removeEventListener('error', failed);
+    };
+    const metadata = () => {
+      done();
+      resolve(element.duration);
+    };
+    const failed = () => {
+      done();
+      reject(new Error(cantPlayFormat));
+    };
+    const timer = setTimeout(failed, ms);
+    element.addEventListener('loadedmetadata', metadata);
+    element.addEventListener('error', failed);
+  });
+}
+
+export function SongPlayer(options: SongPlayerOptions): SongPlayer {
+  const { loop } = options;
+  const makeElement = options.makeElement ?? (() => document.createElement('audio'));
+  const urls = options.objectUrls ?? {
+    create: (blob: Blob) => URL.createObjectURL(blob),
+    revoke: (url: string) => URL.revokeObjectURL(url),
+  };
+  const answerMs = options.loadAnswerMs ?? loadAnswerMs;
+
+  let song: Song | null = null;
+  let state: AudioState | null = null;
+  let lastSeen = 0;
+  let endedCallback: () => void = ignore;
+  let tickCallback: () => void = ignore;
+  let watch: ReturnType<typeof setInterval> | null = null;
+
+  const stopWatch = () => {
+    if (watch !== null) clearInterval(watch);
+    watch = null;
+  };
+  const startWatch = () => {
+    stopWatch();
+    watch = setInterval(step, watchStepMs);
+  };
+
+  const applySpeed = () => {
+    if (song && state) song.element.playbackRate = state.speed / 100;
+  };
+
+  function step(): void {
+    if (!song || !state) return;
+    const element = song.element;
+    const now = element.currentTime;
+    const to = loop.loopWrap(state, lastSeen, now);
+    if (to !== null) {
+      // A loop that ends where the song ends may be caught after the element
+      // stopped at its end; it has to be started again from the loop start.
+      const stopped = element.ended;
+      element.currentTime = to;
+      if (stopped) startPlayback(element);
+    }
+    lastSeen = to ?? now;
+    tickCallback();
+  }
+
+  function makeSongElement(url: string): { element: HTMLMediaElement; detach: () => void } {
+    const element = makeElement();
+    element.preload = 'auto';
+    keepPitch(element);
+    const ended = () => {
+      // An end event queued before the watch moved the playhead back into
+      // the loop is stale.
+      if (song?.element !== element || !element.ended) return;
+      const to = state ? loop.loopWrap(state, lastSeen, element.currentTime) : null;
+      if (to !== null) {
+        // The loop ends where the song ends: keep looping.
+        element.currentTime = to;
+        lastSeen = to;
+        startPlayback(element);
+        if (watch === null) startWatch();
+        tickCallback();
+        return;
+      }
+      stopWatch();
+      endedCallback();
+    };
+    element.addEventListener('ended', ended);
+    element.src = url;
+    return { element, detach: () => element.removeEventListener('ended', ended) };
+  }
+
+  function unload(): void {
+    stopWatch();
+    if (!song) return;
+    song.detach();
+    release(song.element);
+    urls.revoke(song.url);
+    song = null;
+  }
+
+  return {
+    async load(bytes, path) {
+      const blob = new Blob([bytes], { type: songMimeType(path) });
+      const url = urls.create(blob);
+      const made = makeSongElement(url);
+      let duration: number;
+      try {
+        duration = await firstAnswer(made.element, answerMs);
+        if (!(Number.isFinite(duration) && duration > 0)) throw new Error(noPlayableAudio);
+      } catch (e) {
+        made.detach();
+        release(made.element);
+        urls.revoke(url);
+        throw e;
+      }
+      unload();
+      song = { element: made.element, blob, url, pending: null, detach: made.detach };
+      lastSeen = 0;
+      return duration;
+    },
+
+    unload,
+
+    play(from) {
+      if (!song) return;
+      applySpeed();
+      lastSeen = from;
+      if (song.pending) {
+        song.pending = { at: from, play: true };
+      } else {
+        song.element.currentTime = from;
+        startPlayback(song.element);
+      }
+      startWatch();
+    },
+
+    pause() {
+      stopWatch();
+      if (song) {
+        song.element.pause();
+        if (song.pending) song.pending.play = false;
+      }
+      tickCallback();
+    },
+
+    seek(to) {
+      if (!song) return;
+      if (song.pending) song.pending.at = to;
+      else song.element.currentTime = to;
+      lastSeen = to;
+      tickCallback();
+    },
+
+    position() {
+      if (!song) return 0;
+      // Until a rebuilt element has its metadata it reads 0; the song is
+      // still where the rebuild found it.
+      return song.pending ? song.pending.at : song.element.currentTime;
+    },
+
+    playing() {
+      if (!song) return false;
+      return song.pending ? song.pending.play : !song.element.paused;
+    },
+
+    sync(next) {
+      state = next;
+      applySpeed();
+    },
+
+    rebuild() {
+      if (!song) return;
+      const old = song.element;
+      const resume = song.pending ?? { at: old.currentTime, play: !old.paused };
+      song.detach();
+      release(old);
+      urls.revoke(song.url);
+      song.url = urls.create(song.blob);
+      const made = makeSongElement(song.url);
+      const element = made.element;
+      song.element = element;
+      song.detach = made.detach;
+      song.pending = resume;
+      const metadata = () => {
+        element.removeEventListener('loadedmetadata', metadata);
+        // A later rebuild has replaced this element.
+        if (song?.element !== element || !song.pending) return;
+        const { at, play } = song.pending;
+        song.pending = null;
+        element.currentTime = at;
+        lastSeen = at;
+        applySpeed();
+        if (play) {
+          startPlayback(element);
+          startWatch();
+        }
+      };
+      element.addEventListener('loadedmetadata', metadata);
+    },
+
+    onEnded(callback) {
+      endedCallback = callback;
+    },
+
+    onTick(callback) {
+      tickCallback = callback;
+    },
+  };
+}
