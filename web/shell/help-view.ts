@@ -13,6 +13,8 @@ export interface HelpViewOptions {
   keymap: KeyMap;
   // Called each time the help view closes.
   onClose: () => void;
+  // Where the key listener goes; the page's window unless given.
+  keyTarget?: EventTarget;
 }
 
 export interface HelpView {
@@ -21,7 +23,7 @@ export interface HelpView {
   // Hides it; nothing happens when it is hidden.
   close(): void;
   isOpen(): boolean;
-  // The help view's key-down listener, installed on the window in the capture
+  // The help view's key-down listener, installed on the key target in the capture
   // phase when the view is created, ahead of the shell's own. While the view
   // is open no key-down reaches the rest of the page, and the close key is
   // consumed.
@@ -68,7 +70,7 @@ export function HelpView(options: HelpViewOptions): HelpView {
   backdrop.addEventListener('mousedown', (event) => {
     if (event.target === backdrop) close();
   });
-  window.addEventListener('keydown', handleKey, true);
+  (options.keyTarget ?? window).addEventListener('keydown', handleKey as EventListener, true);
 
   return {
     open() {

@@ -14,6 +14,8 @@ export interface CommandPaletteOptions {
   run: (id: string, args: CommandArgs) => void;
   // Called each time the palette closes, before any command runs.
   onClose: () => void;
+  // Where the key listener goes; the page's window unless given.
+  keyTarget?: EventTarget;
 }
 
 export interface CommandPalette {
@@ -22,7 +24,7 @@ export interface CommandPalette {
   // Closes it without running anything; nothing happens when it is closed.
   close(): void;
   isOpen(): boolean;
-  // The palette's key-down listener, installed on the window in the capture
+  // The palette's key-down listener, installed on the key target in the capture
   // phase when the palette is created, ahead of the shell's own. While the
   // palette is open it takes every key-down from the rest of the page.
   handleKey(event: KeyboardEvent): void;
@@ -170,7 +172,7 @@ export function CommandPalette(options: CommandPaletteOptions): CommandPalette {
   backdrop.addEventListener('mousedown', (event) => {
     if (event.target === backdrop) close();
   });
-  window.addEventListener('keydown', handleKey, true);
+  (options.keyTarget ?? window).addEventListener('keydown', handleKey as EventListener, true);
 
   return {
     open() {
