@@ -9,7 +9,7 @@
 #include "document/layout.h"
 #include "document/score_text.h"
 #include "document/view_model.h"
-#include "editor/engine.h"
+#include "editor/engine/engine.h"
 
 namespace brindlet {
 namespace {

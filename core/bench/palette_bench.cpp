@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "editor/loop_math.h"
-#include "editor/palette_table.h"
+#include "editor/palette/palette_table.h"
+#include "editor/transport/loop_math.h"
 
 namespace brindlet {
 namespace {

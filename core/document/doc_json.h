@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "document/expected.h"
 #include "document/model.h"
 #include "json/json.h"
+#include "util/expected.h"
 
 namespace brindlet {
 

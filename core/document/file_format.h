@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "document/expected.h"
 #include "document/model.h"
 #include "document/saved_audio.h"
+#include "util/expected.h"
 
 namespace brindlet {
 

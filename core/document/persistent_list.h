@@ -65,8 +65,8 @@ class PersistentList {
         at_.leaf = 0;
         ++at_.branch;
       }
-      leaf_ = at_.branch < root_->branches.size() ? root_->branches[at_.branch]->leaves[at_.leaf].get()
-                                                  : nullptr;
+      leaf_ =
+          at_.branch < root_->branches.size() ? root_->branches[at_.branch]->leaves[at_.leaf].get() : nullptr;
       return *this;
     }
     const_iterator operator++(int) {
@@ -102,7 +102,9 @@ class PersistentList {
   const T& back() const { return (*this)[size() - 1]; }
 
   const_iterator begin() const { return const_iterator(root_.get(), Place{}); }
-  const_iterator end() const { return const_iterator(root_.get(), Place{root_ ? root_->branches.size() : 0, 0, 0}); }
+  const_iterator end() const {
+    return const_iterator(root_.get(), Place{root_ ? root_->branches.size() : 0, 0, 0});
+  }
 
   // A writable element: copied first when another list still shares it.
   T& mut(std::size_t i) {
@@ -114,7 +116,8 @@ class PersistentList {
 
   void set(std::size_t i, T value) {
     const Place at = locate(i);
-    ownLeaf(ownBranch(ownRoot(), at.branch), at.leaf).items[at.offset] = std::make_shared<T>(std::move(value));
+    ownLeaf(ownBranch(ownRoot(), at.branch), at.leaf).items[at.offset] =
+        std::make_shared<T>(std::move(value));
   }
 
   void push_back(T value) { insert(size(), std::move(value)); }
@@ -206,7 +209,8 @@ class PersistentList {
       auto leaf = std::make_shared<Leaf>();
       const std::size_t n = std::min(leafFill, values.size() - i);
       leaf->items.reserve(n);
-      for (std::size_t j = i; j < i + n; ++j) leaf->items.push_back(std::make_shared<T>(std::move(values[j])));
+      for (std::size_t j = i; j < i + n; ++j)
+        leaf->items.push_back(std::make_shared<T>(std::move(values[j])));
       branch->leaves.push_back(std::move(leaf));
     }
     for (auto& b : root->branches) recount(*b);
@@ -290,7 +294,8 @@ class PersistentList {
   Place locate(std::size_t i) const {
     const auto& rootEnds = root_->ends;
     Place at;
-    at.branch = static_cast<std::size_t>(std::upper_bound(rootEnds.begin(), rootEnds.end(), i) - rootEnds.begin());
+    at.branch =
+        static_cast<std::size_t>(std::upper_bound(rootEnds.begin(), rootEnds.end(), i) - rootEnds.begin());
     const std::size_t local = i - (at.branch == 0 ? 0 : rootEnds[at.branch - 1]);
     const auto& ends = root_->branches[at.branch]->ends;
     at.leaf = static_cast<std::size_t>(
@@ -322,8 +327,8 @@ class PersistentList {
 
   // Splits a parent's overfull child into pieces of half the maximum.
   template <class Child, class Part, class Make>
-  static void splitInto(std::vector<std::shared_ptr<Child>>& children, std::size_t index, std::vector<Part>& parts,
-                        std::size_t max, Make make) {
+  static void splitInto(std::vector<std::shared_ptr<Child>>& children, std::size_t index,
+                        std::vector<Part>& parts, std::size_t max, Make make) {
     std::vector<std::shared_ptr<Child>> pieces;
     const std::size_t chunk = max / 2;
     for (std::size_t i = chunk; i < parts.size(); i += chunk) {
@@ -332,8 +337,8 @@ class PersistentList {
                             std::make_move_iterator(parts.begin() + static_cast<std::ptrdiff_t>(i + n))));
     }
     parts.resize(chunk);
-    children.insert(children.begin() + static_cast<std::ptrdiff_t>(index + 1), std::make_move_iterator(pieces.begin()),
-                    std::make_move_iterator(pieces.end()));
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(index + 1),
+                    std::make_move_iterator(pieces.begin()), std::make_move_iterator(pieces.end()));
   }
 
   static void splitLeaf(Branch& branch, std::size_t index) {

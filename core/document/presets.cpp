@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "json/ecma.h"
+#include "util/ascii.h"
 
 namespace brindlet {
 
@@ -256,7 +257,7 @@ const std::vector<StringFamily>& stringFamilies() {
 std::string tuningKey(std::string_view text) {
   std::string key;
   for (char c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = lowerAscii(c);
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '#') key.push_back(c);
   }
   return key;

@@ -6,6 +6,7 @@
 #include "document/rhythm.h"
 #include "document/tex_effects.h"
 #include "json/ecma.h"
+#include "util/ascii.h"
 
 namespace brindlet {
 
@@ -85,7 +86,7 @@ void appendTimeSignature(std::string& out, const TimeSignature& ts) {
 void appendSimile(std::string& out, Simile s) {
   out += "\\simile ";
   for (const char* c = simileName(s); *c != '\0'; ++c) {
-    out += (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c - 'A' + 'a') : *c;
+    out += lowerAscii(*c);
   }
 }
 

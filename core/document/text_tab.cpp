@@ -5,6 +5,7 @@
 #include "document/presets.h"
 #include "document/score_text.h"
 #include "json/ecma.h"
+#include "util/ascii.h"
 
 namespace brindlet {
 
@@ -24,13 +25,6 @@ constexpr TechLetter kTechLetters[] = {
 
 bool holds(const TabNote& n, std::string_view technique) {
   return std::find(n.tech.begin(), n.tech.end(), technique) != n.tech.end();
-}
-
-std::string lowerAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
 }
 
 // A row of text with its width in UTF-16 code units.

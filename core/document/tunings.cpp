@@ -7,6 +7,7 @@
 #include "document/layout.h"
 #include "document/presets.h"
 #include "json/ecma.h"
+#include "util/ascii.h"
 
 namespace brindlet {
 
@@ -86,17 +87,9 @@ std::string presetNamesOf(Instrument instrument) {
   return names;
 }
 
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Lower case, parentheses as spaces, words sorted: "B (low)" and "low b" meet.
 std::string slotWords(std::string_view text) {
-  std::string lowered = asciiLower(text);
+  std::string lowered = lowerAscii(text);
   for (char& c : lowered) {
     if (c == '(' || c == ')') c = ' ';
   }

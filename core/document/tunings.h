@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "document/edit_result.h"
-#include "document/expected.h"
 #include "document/model.h"
+#include "util/expected.h"
 
 namespace brindlet {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/engine.h"
+#include "editor/engine/engine.h"
 
 namespace brindlet::test {
 

@@ -5,11 +5,11 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
-#include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,18 +18,18 @@
 #include "document/layout.h"
 #include "document/layout_json.h"
 #include "document/model.h"
-#include "editor/loop_math.h"
-#include "editor/palette_json.h"
-#include "editor/palette_table.h"
 #include "document/rhythm.h"
-#include "editor/engine.h"
-#include "editor/engine_json.h"
-#include "editor/keymap_json.h"
-#include "editor/user_settings.h"
 #include "document/score_text.h"
 #include "document/text_tab.h"
 #include "document/view_model.h"
 #include "document/view_model_json.h"
+#include "editor/engine/engine.h"
+#include "editor/engine/engine_json.h"
+#include "editor/engine/user_settings.h"
+#include "editor/keys/keymap_json.h"
+#include "editor/palette/palette_json.h"
+#include "editor/palette/palette_table.h"
+#include "editor/transport/loop_math.h"
 #include "json/json.h"
 
 namespace brindlet {

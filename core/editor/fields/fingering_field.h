@@ -1,0 +1,15 @@
+// The fingering field's keys. Caps Lock, the bare modifier keys and Esc were
+// taken already (field_keys.cpp).
+#pragma once
+
+#include <string_view>
+
+#include "editor/keys/keymap.h"
+
+namespace brindlet {
+
+class EditorEngine;
+
+void fingeringFieldKey(EditorEngine& e, const KeyStroke& stroke, const KeyHit& hit, std::string_view action);
+
+}  // namespace brindlet

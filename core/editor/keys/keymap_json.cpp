@@ -1,0 +1,125 @@
+#include "editor/keys/keymap_json.h"
+
+#include <cmath>
+
+namespace brindlet {
+
+void writeModifierMapJson(JsonWriter& w, const ModifierMap& map) {
+  w.beginObject();
+  for (const auto& [combination, slot] : map) {
+    w.key(combination);
+    w.value(slot);
+  }
+  w.endObject();
+}
+
+void writeStringModifiersJson(JsonWriter& w, const StringModifiers& modifiers) {
+  w.beginObject();
+  for (const auto& [family, map] : modifiers) {
+    w.key(family);
+    writeModifierMapJson(w, map);
+  }
+  w.endObject();
+}
+
+void writeKeyMapJson(JsonWriter& w, const KeyMap& map) {
+  w.beginObject();
+  w.key("generatedFrom");
+  w.value(map.generatedFrom);
+  w.key("brindlet");
+  w.beginObject();
+  for (const auto& [code, row] : map.brindlet) {
+    w.key(code);
+    w.beginObject();
+    w.key("normal");
+    w.value(row.normal);
+    w.key("caps");
+    w.value(row.caps);
+    w.endObject();
+  }
+  w.endObject();
+  w.key("stringModifiers");
+  writeStringModifiersJson(w, map.stringModifiers);
+  w.key("bindings");
+  w.beginArray();
+  for (const KeyBinding& b : map.bindings) {
+    w.beginObject();
+    w.key("action");
+    w.value(b.action);
+    w.key("keys");
+    w.value(b.keys);
+    w.key("code");
+    w.value(b.code);
+    w.key("mod");
+    w.value(b.mod);
+    w.key("shift");
+    w.value(b.shift);
+    w.key("alt");
+    w.value(b.alt);
+    w.endObject();
+  }
+  w.endArray();
+  w.endObject();
+}
+
+namespace {
+
+bool isCombination(std::string_view name) {
+  for (const char* c : modifierCombinations) {
+    if (name == c) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+StringModifiers readStringModifiersJson(const Json& value) {
+  StringModifiers out;
+  for (const auto& [family, mapValue] : value.asObject()) {
+    ModifierMap map;
+    for (const auto& [combination, slot] : mapValue.asObject()) {
+      if (isCombination(combination) && slot.isString()) map.set(combination, slot.asString());
+    }
+    // A family with nothing well-formed in it keeps the built-in map rather
+    // than one that plays no string at all.
+    if (!map.empty()) out.set(family, std::move(map));
+  }
+  return out;
+}
+
+namespace {
+
+// JavaScript's truthiness, as the page's `!!value`.
+bool truthy(const Json* v) {
+  if (v == nullptr) return false;
+  switch (v->kind()) {
+    case Json::Kind::null:
+      return false;
+    case Json::Kind::boolean:
+      return v->asBool();
+    case Json::Kind::number:
+      return v->asNumber() != 0 && !std::isnan(v->asNumber());
+    case Json::Kind::string:
+      return !v->asString().empty();
+    case Json::Kind::array:
+    case Json::Kind::object:
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+KeyStroke readKeyStrokeJson(const Json& value) {
+  KeyStroke s;
+  if (const Json* code = value.find("code"); code != nullptr && code->isString()) s.code = code->asString();
+  s.shift = truthy(value.find("shift"));
+  s.ctrl = truthy(value.find("ctrl"));
+  s.alt = truthy(value.find("alt"));
+  s.meta = truthy(value.find("meta"));
+  s.capsLock = truthy(value.find("capsLock"));
+  s.repeat = truthy(value.find("repeat"));
+  return s;
+}
+
+}  // namespace brindlet
