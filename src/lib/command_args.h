@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/expected.h"
+#include "util/expected.h"
 #include "json/json.h"
 
 namespace brindlet {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "document/expected.h"
+#include "util/expected.h"
 #include "platform.h"
 
 namespace brindlet {
