@@ -2,6 +2,7 @@
 // one error text.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -24,5 +25,14 @@ struct Answer {
 // Receives exactly one answer; may be called after the dispatcher returned
 // (the dialog commands answer from their dialog's response).
 using Reply = std::function<void(Answer)>;
+
+// Wraps `reply` so that it passes on one answer only: later answers are
+// dropped, and an answer that can't be sent (the reply itself fails) is
+// replaced by the error text of that failure.
+Reply answerOnce(Reply reply);
+
+// The error text of a failure caught while a call ran: "not enough memory"
+// for an allocation that failed, else the exception's own text.
+std::string failureText(std::exception_ptr failure);
 
 }  // namespace brindlet

@@ -4,7 +4,9 @@
 
 namespace brindlet {
 
-void handleBridgeCall(HostContext& ctx, std::string_view callJson, Reply reply) {
+namespace {
+
+void routeCall(HostContext& ctx, std::string_view callJson, Reply& reply) {
   Json call;
   if (!parseJson(callJson, call) || !call.isObject())
     return reply(Answer::error("malformed host call: not a JSON object"));
@@ -16,6 +18,22 @@ void handleBridgeCall(HostContext& ctx, std::string_view callJson, Reply reply) 
   std::string commandName = name->asString();
   // The reply is copied so that a declined call can still be answered.
   if (!dispatch_command(ctx, commandName, *args, reply)) reply(Answer::error(commandNotFound(commandName)));
+}
+
+}  // namespace
+
+void handleBridgeCall(HostContext& ctx, std::string_view callJson, Reply reply) {
+  Reply once = answerOnce(std::move(reply));
+  try {
+    routeCall(ctx, callJson, once);
+  } catch (...) {
+    // A call too large to read, or any other failure, is answered; it never
+    // ends the program.
+    try {
+      once(Answer::error(failureText(std::current_exception())));
+    } catch (...) {
+    }
+  }
 }
 
 std::string encodeBridgeAnswer(const Answer& answer) {

@@ -35,9 +35,19 @@ std::span<const HostCommand> hostCommands() { return table; }
 bool dispatch_command(HostContext& ctx, std::string_view name, const Json& args, Reply reply) {
   for (const HostCommand& command : table) {
     if (command.name != name) continue;
-    // A dialog body keeps `reply` for the dialog's response; a synchronous
-    // one has answered before it returns.
-    command.body(ctx, args, reply);
+    Reply once = answerOnce(std::move(reply));
+    // A dialog body keeps (moves away) its copy for the dialog's response; a
+    // synchronous one has answered before it returns.
+    Reply forBody = once;
+    try {
+      command.body(ctx, args, forBody);
+    } catch (...) {
+      // Whatever a body throws is its call's error, never the program's end.
+      try {
+        once(Answer::error(failureText(std::current_exception())));
+      } catch (...) {
+      }
+    }
     return true;
   }
   return false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
 
 #include "os_error.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* nulInPath = "the path contains a NUL character";
 constexpr const char* notRegular = "not a regular file";
 constexpr const char* shortWrite = "failed to write whole buffer";
+constexpr const char* tooLarge = "the file is larger than 1 GiB, the most that can be read";
 
 // Closes a descriptor once, remembering whether the close itself failed.
 class Fd {
@@ -129,6 +131,9 @@ Expected<std::string> readWholeFile(const std::string& path) {
   if (::fstat(fd.get(), &st) != 0) return Failure{osErrorText(errno)};
   if (S_ISDIR(st.st_mode)) return Failure{osErrorText(EISDIR)};
   if (!S_ISREG(st.st_mode)) return Failure{notRegular};
+  // Refused before anything is allocated: a file of this size (or a sparse
+  // one claiming terabytes) would exhaust memory and end the program.
+  if (static_cast<std::uint64_t>(st.st_size) > maxReadSize) return Failure{tooLarge};
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
@@ -139,6 +144,9 @@ Expected<std::string> readWholeFile(const std::string& path) {
       return Failure{osErrorText(errno)};
     }
     if (n == 0) break;
+    // A file that grows while it is read, or one whose size the system does
+    // not know in advance, meets the same limit.
+    if (bytes.size() + static_cast<std::size_t>(n) > maxReadSize) return Failure{tooLarge};
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;

@@ -2,17 +2,23 @@
 // the page sends them: no expansion, no folder created.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "document/expected.h"
+#include "util/expected.h"
 
 namespace brindlet {
 
+// The largest file that is read whole (a song of a few hours is a few hundred
+// megabytes).
+inline constexpr std::uint64_t maxReadSize = std::uint64_t{1} << 30;
+
 // Reads a whole regular file. A folder answers the system's "Is a directory"
 // error; a FIFO, device or socket is refused without opening it for a read
-// that could block the window forever.
+// that could block the window forever; a file larger than `maxReadSize` is
+// refused before anything is allocated.
 Expected<std::string> readWholeFile(const std::string& path);
 
 // Replaces the file at `path` with `bytes` so that a failure never destroys

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "commands.h"
 #include "fake_platform.h"
 
@@ -34,6 +36,15 @@ TEST(Bridge, CallsAreAnsweredOnceAsOkOrError) {
     testing::FakeHost host;
     EXPECT_EQ(run(host, c.call), std::vector<std::string>{c.answer}) << c.call;
   }
+}
+
+TEST(Bridge, AFailingCommandIsAnsweredWithItsErrorAndTheProgramGoesOn) {
+  testing::FakeHost host;
+  host.platform.fault = [] { throw std::bad_alloc(); };
+  EXPECT_EQ(run(host, R"({"name":"print_page","args":{}})"),
+            std::vector<std::string>{R"({"error":"not enough memory"})"});
+  host.platform.fault = nullptr;
+  EXPECT_EQ(run(host, R"({"name":"print_page","args":{}})"), std::vector<std::string>{R"({"ok":null})"});
 }
 
 TEST(Bridge, BytesAreNotSqueezedThroughTheJsonReply) {

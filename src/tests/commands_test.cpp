@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <set>
+#include <stdexcept>
 
 #include "fake_platform.h"
 
@@ -237,6 +240,49 @@ TEST(HostCommands, OpenDialogsCarryTheirOneFilterAndACancelAnswersNull) {
   host.callJson("confirm_discard", R"({"message":"m"})");
   host.platform.messageDialogs[0].done(true);
   EXPECT_EQ(host.last().value, Json(true));
+}
+
+TEST(HostCommands, WhateverABodyThrowsIsItsCallsOneErrorAnswer) {
+  struct Case {
+    std::function<void()> fault;
+    const char* error;
+  };
+  const Case cases[] = {
+      {[] { throw std::bad_alloc(); }, "not enough memory"},
+      {[] { throw std::runtime_error("the printer caught fire"); }, "the printer caught fire"},
+      {[] { throw 42; }, "the command failed"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.platform.fault = c.fault;
+    ASSERT_TRUE(host.call("print_page"));
+    ASSERT_EQ(host.answers.size(), 1u) << c.error;
+    EXPECT_EQ(host.last().kind, Answer::Kind::error);
+    EXPECT_EQ(host.last().text, c.error);
+  }
+}
+
+TEST(HostCommands, ACallIsAnsweredOnceEvenWhenItsDialogAnswersAfterAFailure) {
+  FakeHost host;
+  host.platform.fault = [] { throw std::bad_alloc(); };
+  host.call("pick_open");
+  ASSERT_EQ(host.answers.size(), 1u);
+  EXPECT_EQ(host.last().text, "not enough memory");
+  host.platform.fileDialogs.at(0).done(std::string("/home/u/late.brindlet"));
+  EXPECT_EQ(host.answers.size(), 1u) << "the dialog's later answer is dropped";
+}
+
+TEST(HostCommands, AnAnswerThatCannotBeSentBecomesItsError) {
+  FakeHost host;
+  std::vector<Answer> sent;
+  Reply reply = [&](Answer a) {
+    if (a.kind == Answer::Kind::value) throw std::bad_alloc();
+    sent.push_back(std::move(a));
+  };
+  ASSERT_TRUE(dispatch_command(host.ctx, "caps_lock_state", Json::object(), reply));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, Answer::Kind::error);
+  EXPECT_EQ(sent[0].text, "not enough memory");
 }
 
 }  // namespace

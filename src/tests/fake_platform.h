@@ -22,6 +22,7 @@ class FakePlatform : public Platform {
   }
   std::optional<std::string> printPage() override {
     ++printRequests;
+    if (fault) fault();
     return printError;
   }
   bool capsLockOn() override { return capsLock; }
@@ -34,6 +35,7 @@ class FakePlatform : public Platform {
   void showFileDialog(FileDialogRequest request,
                       std::function<void(std::optional<std::string>)> done) override {
     fileDialogs.push_back({std::move(request), std::move(done)});
+    if (fault) fault();
   }
   void showMessageDialog(MessageDialogRequest request, std::function<void(bool)> done) override {
     messageDialogs.push_back({std::move(request), std::move(done)});
@@ -44,6 +46,9 @@ class FakePlatform : public Platform {
   std::optional<std::string> titleError;
   int printRequests = 0;
   std::optional<std::string> printError;
+  // Runs inside printPage, and inside showFileDialog once the dialog is
+  // recorded; a test makes it throw.
+  std::function<void()> fault;
   bool capsLock = false;
   std::vector<std::string> events;
   std::map<std::string, std::string> env;

@@ -1,10 +1,12 @@
 // read_text, write_text, write_bytes, read_bytes and save_results on real
 // files in a temporary folder. Error texts are the C locale's.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "fake_platform.h"
+#include "file_io.h"
 
 namespace brindlet {
 namespace {
@@ -77,6 +79,40 @@ TEST(FileCommands, ReadBytesAnswersRawBytesAndTheSameErrors) {
   EXPECT_EQ(host.last().text, "No such file or directory (os error 2)");
   host.call("read_bytes", args({{"path", dir.path()}}));
   EXPECT_EQ(host.last().text, "Is a directory (os error 21)");
+}
+
+// A sparse file claims its size without taking the disk space.
+bool makeSparseFile(const std::string& path, off_t size) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0) return false;
+  bool made = ::ftruncate(fd, size) == 0;
+  ::close(fd);
+  return made;
+}
+
+TEST(FileCommands, AFileTooLargeToReadIsRefusedBeforeAnythingIsRead) {
+  TempFolder dir;
+  const std::string huge = dir.file("huge.mp3"), over = dir.file("over.mp3");
+  if (!makeSparseFile(huge, off_t{1} << 40) || !makeSparseFile(over, off_t(maxReadSize) + 1))
+    GTEST_SKIP() << "this file system takes no 1 TB sparse file";
+  const char* tooLarge = "the file is larger than 1 GiB, the most that can be read";
+  for (const char* command : {"read_bytes", "read_text"}) {
+    for (const std::string& path : {huge, over}) {
+      FakeHost host;
+      host.call(command, args({{"path", path}}));
+      ASSERT_EQ(host.answers.size(), 1u) << command;
+      EXPECT_EQ(host.last().kind, Answer::Kind::error) << command << " " << path;
+      EXPECT_EQ(host.last().text, tooLarge) << command << " " << path;
+    }
+  }
+  // A settings file that large reads as no settings at all.
+  ASSERT_EQ(::mkdir(dir.file("org.brindlet.editor").c_str(), 0700), 0);
+  ASSERT_TRUE(makeSparseFile(dir.file("org.brindlet.editor/settings.json"), off_t{1} << 40));
+  FakeHost host;
+  host.platform.env["XDG_CONFIG_HOME"] = dir.path();
+  host.call("read_settings");
+  EXPECT_EQ(host.last().kind, Answer::Kind::value);
+  EXPECT_TRUE(host.last().value.isNull());
 }
 
 TEST(FileCommands, WriteTextAndWriteBytesWriteExactlyTheirBytes) {
