@@ -31,9 +31,23 @@ RUN_PACKAGES=(
 # program's window, clang with its libFuzzer runtime for the fuzz targets,
 # Chromium for quick page runs, and GStreamer's tools to make test songs.
 TEST_PACKAGES=(
-  xvfb xauth xdotool chromium gstreamer1.0-tools
+  xvfb xauth xdotool chromium gstreamer1.0-tools clang-format
   clang libclang-rt-14-dev
 )
+
+# Stages print their name when they start and their time when they end.
+STAGE=""
+STAGE_START=$SECONDS
+stage() {
+  end_stage
+  STAGE=$1
+  STAGE_START=$SECONDS
+  echo "== $1"
+}
+end_stage() {
+  if [ -n "$STAGE" ]; then echo "== $STAGE: $((SECONDS - STAGE_START)) s"; fi
+  STAGE=""
+}
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -62,15 +76,22 @@ ensure_node_modules() {
   fi
 }
 
-build_native() {
-  echo "== native build"
-  cmake -S . -B "$BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+configure_native() {
+  cmake -S . -B "$BUILD/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRINDLET_WASM_DIR="$BUILD/wasm/core" \
     -DBRINDLET_APP_DIST="$BRINDLET_DIST" -DBRINDLET_E2E_DIST="$BRINDLET_E2E_DIST" >/dev/null
+}
+
+# Everything native: the core, the host, the pages (the build runs
+# web/build.mjs over the WebAssembly core, so build_wasm comes first) and the
+# executables that compile them in.
+build_native() {
+  stage "native build"
+  configure_native
   cmake --build "$BUILD/native" -j "$JOBS"
 }
 
 build_sanitized() {
-  echo "== sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+  stage "sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
   cmake -S . -B "$BUILD/asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLET_SANITIZE=ON \
     -DBRINDLET_BENCH=OFF >/dev/null
   cmake --build "$BUILD/asan" -j "$JOBS"
@@ -79,20 +100,23 @@ build_sanitized() {
 # The pages the host compiles in (dist/ and the end-to-end test page); needs
 # the WebAssembly core.
 build_page() {
-  echo "== page build"
+  stage "page build"
   node web/build.mjs
 }
 
+# The WebAssembly core. Its key-map table comes from the native generator,
+# which is built first.
 build_wasm() {
-  echo "== WebAssembly build"
-  # The key-map generator runs natively; build_native has built it.
+  stage "WebAssembly build"
+  configure_native
+  cmake --build "$BUILD/native" -j "$JOBS" --target keymap_gen
   emcmake cmake -S . -B "$BUILD/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DBRINDLET_KEYMAP_GEN="$BUILD/native/tools/keymap_gen/keymap_gen" >/dev/null
   cmake --build "$BUILD/wasm" -j "$JOBS"
 }
 
 build_fuzz() {
-  echo "== fuzz build (clang, libFuzzer)"
+  stage "fuzz build (clang, libFuzzer)"
   CC=clang CXX=clang++ cmake -S . -B "$BUILD/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINDLET_FUZZ=ON \
     -DBRINDLET_BENCH=OFF >/dev/null
   cmake --build "$BUILD/fuzz" -j "$JOBS" --target parse_document_fuzz
@@ -104,7 +128,7 @@ build_fuzz() {
 run_fuzz() {
   local seconds=$1 scratch
   scratch=$(mktemp -d)
-  echo "== fuzzing the document reader for ${seconds}s"
+  stage "fuzzing the document reader for ${seconds}s"
   if ! timeout $((seconds + 60)) "$BUILD"/fuzz/core/fuzz/parse_document_fuzz -max_total_time="$seconds" \
     -max_len=8192 -artifact_prefix="$scratch/" -print_final_stats=1 "$scratch" core/fuzz/corpus \
     >"$scratch/log" 2>&1; then
