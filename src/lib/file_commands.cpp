@@ -32,7 +32,9 @@ void cmdWriteText(HostContext&, const Json& json, Reply& reply) {
   if (!path) return reply(Answer::error(path.error()));
   Expected<std::string> contents = args.text("contents");
   if (!contents) return reply(Answer::error(contents.error()));
-  answerWrite(*path, *contents, reply);
+  // A lone surrogate written as it came would make a file that read_text
+  // refuses; it is written as U+FFFD, as the page's TextEncoder writes it.
+  answerWrite(*path, toWellFormedUtf8(*contents), reply);
 }
 
 void cmdWriteBytes(HostContext&, const Json& json, Reply& reply) {
@@ -59,7 +61,7 @@ void cmdSaveResults(HostContext& ctx, const Json& json, Reply& reply) {
   if (!text) return reply(Answer::error(text.error()));
   std::optional<std::string> path = ctx.platform.environment("BRINDLET_RESULTS");
   if (!path || !isValidUtf8(*path)) return reply(Answer::error("BRINDLET_RESULTS is not set"));
-  if (auto error = writeWholeFile(*path, *text)) return reply(Answer::error(*error));
+  if (auto error = writeWholeFile(*path, toWellFormedUtf8(*text))) return reply(Answer::error(*error));
   reply(Answer::of(*path));
 }
 

@@ -39,7 +39,7 @@ void cmdWriteSettings(HostContext& ctx, const Json& json, Reply& reply) {
   if (!path) return reply(Answer::error(path.error()));
   std::string folder = path->substr(0, path->rfind('/'));
   if (auto error = createFolders(folder)) return reply(Answer::error(*error));
-  if (auto error = writeWholeFile(*path, *text)) return reply(Answer::error(*error));
+  if (auto error = writeWholeFile(*path, toWellFormedUtf8(*text))) return reply(Answer::error(*error));
   reply(Answer::of(nullptr));
 }
 

@@ -134,6 +134,29 @@ TEST(FileCommands, WriteTextAndWriteBytesWriteExactlyTheirBytes) {
   EXPECT_EQ(st.st_size, 0);
 }
 
+TEST(FileCommands, WhateverWriteTextWritesReadTextReadsBack) {
+  TempFolder dir;
+  std::string path;
+  appendJsonString(path, dir.file("label.txt"));
+  // The page's JSON.stringify sends a lone surrogate as its escape.
+  const std::pair<const char*, const char*> cases[] = {
+      {R"("\ud800")", "\xEF\xBF\xBD"},
+      {R"("\udfffBass\ud83c\udfb8\ud83c")",
+       "\xEF\xBF\xBD"
+       "Bass\xF0\x9F\x8E\xB8\xEF\xBF\xBD"},
+  };
+  for (auto [contents, text] : cases) {
+    FakeHost host;
+    ASSERT_TRUE(
+        host.callJson("write_text", std::string(R"({"path":)") + path + R"(,"contents":)" + contents + "}"));
+    EXPECT_EQ(host.last().kind, Answer::Kind::value) << host.last().text;
+    EXPECT_EQ(readFileText(dir.file("label.txt")), text);
+    host.callJson("read_text", std::string(R"({"path":)") + path + "}");
+    EXPECT_EQ(host.last().kind, Answer::Kind::value) << host.last().text;
+    EXPECT_EQ(host.last().value, Json(text)) << contents;
+  }
+}
+
 TEST(FileCommands, WriteFailuresAnswerTheSystemsMessageAndCreateNothing) {
   TempFolder dir;
   struct Case {
