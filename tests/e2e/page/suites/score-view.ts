@@ -1,0 +1,512 @@
+// The score view in the program's web view: renders only when the score
+// changes, the caret and selection from the library's own bounds, the finger
+// marks clear of the notation's ink, the room for the finger rows, tab
+// playback, the print width, the self-test facts, the failure rules and the
+// order of renders when the library is busy.
+import type { EntryRange, ScoreViewModel, TabDocument, TabEntry } from '../../../../web/core/types.ts';
+import { inkBoxes } from '../../../../web/view/fingering.ts';
+import type { CaretRect } from '../../../../web/view/score-view.ts';
+import { e, n } from '../../../node/text-form-documents.ts';
+import { assert, consoleLines, sleep, test, until } from '../suite.ts';
+import { startViewPage, type ViewPage } from '../view/setup.ts';
+
+let page: ViewPage;
+
+const quarters = (frets: number[], string = 0): TabEntry[] => frets.map((f) => e(4, [n(string, f)]));
+
+function bassDoc(entries: TabEntry[]): TabDocument {
+  const doc = page.core.newDocument();
+  doc.tracks[0].entries = entries;
+  return doc;
+}
+
+function guitarDoc(entries: TabEntry[]): TabDocument {
+  const pitches = [40, 45, 50, 55, 59, 64];
+  const slots = ['E', 'A', 'D', 'G', 'B', 'e'];
+  const doc = page.core.newDocument({
+    id: 'guitar-standard',
+    name: 'Guitar',
+    instrument: 'guitar',
+    family: 'Guitar 6',
+    strings: pitches.map((pitch, i) => ({ slot: slots[i], pitch })),
+  });
+  doc.tracks[0].entries = entries;
+  return doc;
+}
+
+// `count` bars of four quarter notes.
+function barsDoc(count: number): TabDocument {
+  return bassDoc(quarters(Array.from({ length: count * 4 }, (_, i) => i % 7)));
+}
+
+const caretElement = () => page.element.querySelector<HTMLElement>('.overlay > .caret')!;
+
+function drawnCaret(): CaretRect | null {
+  const c = caretElement();
+  if (c.hidden) return null;
+  return { x: parseFloat(c.style.left), y: parseFloat(c.style.top), h: parseFloat(c.style.height) };
+}
+
+function drawnBoxes(): { x: number; y: number; w: number; h: number }[] {
+  return [...page.element.querySelectorAll<HTMLElement>('.selection > .sel-box')].map((b) => ({
+    x: parseFloat(b.style.left),
+    y: parseFloat(b.style.top),
+    w: parseFloat(b.style.width),
+    h: parseFloat(b.style.height),
+  }));
+}
+
+const lookup = () => page.api.boundsLookup!;
+const libraryBeat = (bar: number, beat: number) => page.api.score!.tracks[0].staves[0].bars[bar].voices[0].beats[beat];
+const beatBounds = (bar: number, beat: number) => lookup().findBeat(libraryBeat(bar, beat))!;
+const masterBounds = (bar: number) => lookup().findMasterBarByIndex(bar)!;
+
+function boxesNear(actual: { x: number; y: number; w: number; h: number }[], expected: typeof actual, what: string) {
+  assert.equal(actual.length, expected.length, `${what}: the number of boxes`);
+  actual.forEach((box, i) => {
+    for (const k of ['x', 'y', 'w', 'h'] as const) assert.near(box[k], expected[i][k], 0.01, `${what}: box ${i} ${k}`);
+  });
+}
+
+function near(actual: CaretRect | null, expected: CaretRect, what: string): void {
+  assert.ok(actual, `${what}: a caret is shown`);
+  assert.near(actual.x, expected.x, 0.01, `${what}: x`);
+  assert.near(actual.y, expected.y, 0.01, `${what}: top`);
+  assert.near(actual.h, expected.h, 0.01, `${what}: height`);
+}
+
+async function show(model: ScoreViewModel, cursor: number, selection: EntryRange | null = null, upper = false) {
+  page.view.show(model, cursor, selection, upper);
+  await page.view.settled();
+}
+
+const renders = () => page.view.diagnostics().renders;
+
+test('before the player is ready a tab start waits for it, then plays with the volumes of its flags', async () => {
+  page = await startViewPage();
+  assert.equal(page.view.diagnostics().systems, null, 'no bounds before the first render');
+  assert.equal(page.view.diagnostics().playerReady, false, 'the SoundFont is still loading');
+  const model = page.core.buildViewModel(bassDoc(quarters([3, 5, 7, 8])));
+  page.view.show(model, 0, null, false);
+  const started = page.view.togglePlay(2, false, true);
+  assert.equal(await started, true);
+  const d = page.view.diagnostics();
+  assert.equal(d.playerReady, true);
+  assert.equal(d.metronomeVolume, 0);
+  assert.equal(d.countInVolume, 1);
+  assert.equal(page.api.tickPosition, libraryBeat(0, 2).absolutePlaybackStart, 'from the third entry');
+  await until('the tab to play', () => page.view.diagnostics().playing);
+  assert.ok(page.element.classList.contains('playing'));
+  page.view.stop();
+  await until('the tab to stop', () => !page.element.classList.contains('playing'));
+}, { timeoutMs: 90000 });
+
+test('a second start pauses; a third starts again at its own entry; stop while paused does nothing', async () => {
+  const model = page.core.buildViewModel(bassDoc(quarters([1, 2, 3, 4, 5, 6, 7, 8])));
+  await show(model, 0);
+  assert.equal(await page.view.togglePlay(1, true, false), true);
+  assert.equal(page.view.diagnostics().metronomeVolume, 1);
+  assert.equal(page.view.diagnostics().countInVolume, 0);
+  await until('the tab to play', () => page.view.diagnostics().playing);
+  assert.equal(await page.view.togglePlay(1, true, false), false, 'the second call pauses');
+  await until('the pause', () => !page.view.diagnostics().playing);
+  const pausedAt = page.api.tickPosition;
+  page.view.stop();
+  await sleep(300);
+  assert.equal(page.api.tickPosition, pausedAt, 'stop leaves a paused player where it is');
+  assert.equal(await page.view.togglePlay(5, false, false), true);
+  assert.equal(page.api.tickPosition, libraryBeat(1, 1).absolutePlaybackStart, 'the sixth entry, not the pause');
+  page.view.stop();
+  await until('the stop', () => !page.view.diagnostics().playing);
+});
+
+test('stop and a newer start cancel a tab start that still waits for its render', async () => {
+  const first = page.core.buildViewModel(bassDoc(quarters([9, 9, 9, 9, 2])));
+  page.view.show(first, 0, null, false);
+  const cancelled = page.view.togglePlay(0, false, false);
+  page.view.stop();
+  assert.equal(await cancelled, false, 'stopped before it started');
+  await sleep(500);
+  assert.equal(page.view.diagnostics().playing, false, 'nothing plays after the stop');
+
+  const second = page.core.buildViewModel(bassDoc(quarters([9, 9, 9, 9, 3])));
+  page.view.show(second, 0, null, false);
+  const older = page.view.togglePlay(0, false, false);
+  const newer = page.view.togglePlay(4, false, false);
+  assert.equal(await older, false, 'the older start gives way');
+  assert.equal(await newer, true);
+  assert.equal(page.api.tickPosition, libraryBeat(1, 0).absolutePlaybackStart);
+  page.view.stop();
+  await until('the stop', () => !page.view.diagnostics().playing);
+});
+
+test('a moved cursor redraws the caret without a render; one changed finger mark renders', async () => {
+  const doc = bassDoc(quarters([3, 5, 7]));
+  const model = page.core.buildViewModel(doc);
+  const moves: (CaretRect | null)[] = [];
+  page.view.onCursorMoved((rect) => moves.push(rect));
+  await show(model, 0);
+  const count = renders();
+  near(drawnCaret(), { x: beatBounds(0, 0).realBounds.x - 2, y: masterBounds(0).lineAlignedBounds.y, h: masterBounds(0).lineAlignedBounds.h }, 'entry 0');
+
+  page.view.show(page.core.buildViewModel(doc), 2, [0, 1], false);
+  assert.equal(page.view.diagnostics().renders, count, 'no render for a cursor move');
+  near(drawnCaret(), { x: beatBounds(0, 2).realBounds.x - 2, y: masterBounds(0).lineAlignedBounds.y, h: masterBounds(0).lineAlignedBounds.h }, 'entry 2');
+  assert.equal(drawnBoxes().length, 1);
+  const overlay = page.element.querySelector<HTMLElement>('.overlay')!;
+  const reported = moves.at(-1)!;
+  near({ ...reported, x: reported.x - overlay.offsetLeft, y: reported.y - overlay.offsetTop }, drawnCaret()!, 'the report');
+
+  // The same score text with one finger mark more.
+  const fingered = { ...model, fingers: [{ ref: model.beats[1], string: 0, lf: 2 }], fingerStack: { above: 1, below: 0 } };
+  await show(fingered, 2);
+  assert.equal(renders(), count + 1, 'a finger mark renders');
+  assert.equal(page.element.querySelectorAll('.brindlet-finger.lf').length, 1);
+  page.view.onCursorMoved(() => {});
+});
+
+test('the cursor moved while a render is pending is drawn at its newest place when it ends', async () => {
+  const doc = bassDoc(quarters([1, 1, 1, 1, 1, 1]));
+  await show(page.core.buildViewModel(bassDoc(quarters([0]))), 0);
+  const before = drawnCaret();
+  const model = page.core.buildViewModel(doc);
+  page.view.show(model, 1, null, false);
+  page.view.show(model, 5, null, false);
+  assert.deepEqual(drawnCaret(), before, 'the overlay waits for the render');
+  await page.view.settled();
+  near(drawnCaret(), { x: beatBounds(1, 1).realBounds.x - 2, y: masterBounds(1).lineAlignedBounds.y, h: masterBounds(1).lineAlignedBounds.h }, 'entry 5');
+});
+
+test('the caret of an empty document spans from the notation staff to the tab staff, 8 px into bar 0', async () => {
+  await show(page.core.buildViewModel(bassDoc([])), 0, null);
+  const master = masterBounds(0);
+  near(drawnCaret(), { x: master.realBounds.x + 8, y: master.lineAlignedBounds.y, h: master.lineAlignedBounds.h }, 'empty');
+  const [notation, tab] = master.bars;
+  assert.near(master.lineAlignedBounds.y, notation.visualBounds.y, 0.5, 'from the top line of the notation staff');
+  assert.near(master.lineAlignedBounds.y + master.lineAlignedBounds.h, tab.visualBounds.y + tab.visualBounds.h, 0.5, 'to the bottom line of the tab staff');
+});
+
+test('caret and selection at bar-repeat entries and at the end of a score that ends in one', async () => {
+  const doc = bassDoc([e(1, [n(0, 3)]), e(1, [], { barRepeat: 1 }), e(1, [n(0, 5)]), e(1, [], { barRepeat: 1 })]);
+  const model = page.core.buildViewModel(doc);
+  assert.deepEqual(model.beats.map((b) => b.beat), [0, null, 0, null]);
+  await show(model, 1, [1, 3]);
+  const m1 = masterBounds(1).realBounds;
+  const line = masterBounds(1).lineAlignedBounds;
+  near(drawnCaret(), { x: m1.x + 4, y: line.y, h: line.h }, 'before a bar-repeat entry');
+  const b2 = beatBounds(2, 0).realBounds;
+  const line2 = masterBounds(2).lineAlignedBounds;
+  boxesNear(
+    drawnBoxes(),
+    [
+      { x: m1.x + 6, y: line.y, w: m1.w - 12, h: line.h },
+      { x: b2.x, y: line2.y, w: b2.w, h: line2.h },
+    ],
+    'the bar-repeat bar less 6 px each side, then the note',
+  );
+
+  page.view.show(model, 4, null, false);
+  const m3 = masterBounds(3);
+  near(drawnCaret(), { x: m3.realBounds.x + m3.realBounds.w - 4, y: m3.lineAlignedBounds.y, h: m3.lineAlignedBounds.h }, 'at the end');
+});
+
+test('at the end of a score the caret stands at the right edge of its last beat', async () => {
+  const model = page.core.buildViewModel(bassDoc(quarters([3, 5, 7, 8, 10])));
+  await show(model, 5);
+  const last = beatBounds(1, 0);
+  const line = last.barBounds.masterBarBounds.lineAlignedBounds;
+  near(drawnCaret(), { x: last.realBounds.x + last.realBounds.w, y: line.y, h: line.h }, 'at the end');
+});
+
+test('an entry split across a barline has its caret and its selection box at its first piece only', async () => {
+  const doc = bassDoc([...quarters([1, 2, 3]), e(2, [n(0, 5)]), e(4, [n(0, 7)])]);
+  const model = page.core.buildViewModel(doc);
+  assert.deepEqual(model.beats[3], { bar: 0, beat: 3 });
+  await show(model, 3, [3, 4]);
+  const first = beatBounds(0, 3).realBounds;
+  const line = masterBounds(0).lineAlignedBounds;
+  near(drawnCaret(), { x: first.x - 2, y: line.y, h: line.h }, 'before the split entry');
+  boxesNear(drawnBoxes(), [{ x: first.x, y: line.y, w: first.w, h: line.h }], 'one box, in bar 0');
+  page.view.show(model, 4, null, false);
+  const after = beatBounds(1, 1).realBounds;
+  assert.near(drawnCaret()!.x, after.x - 2, 0.01, 'the next entry follows the carried piece');
+});
+
+test('without bounds for an entry there is no caret, no box and a null report; the upper class follows anyway', async () => {
+  const model = page.core.buildViewModel(bassDoc(quarters([1, 2])));
+  await show(model, 0);
+  const moves: (CaretRect | null)[] = [];
+  page.view.onCursorMoved((rect) => moves.push(rect));
+  const missing = { ...model, beats: [{ bar: 7, beat: 0 }, { bar: 9, beat: null }] };
+  page.view.show(missing, 0, [0, 2], true);
+  assert.equal(drawnCaret(), null, 'hidden');
+  assert.deepEqual(drawnBoxes(), []);
+  assert.deepEqual(moves, [null]);
+  assert.equal(page.view.diagnostics().caretRect, null);
+  assert.ok(caretElement().classList.contains('upper'), 'upper while hidden');
+
+  page.view.show(model, 1, null, true);
+  assert.ok(drawnCaret());
+  assert.equal(caretElement().offsetWidth, 7, 'the striped caret is 7 px wide');
+  page.view.show(model, 1, null, false);
+  assert.equal(caretElement().classList.contains('upper'), false);
+  assert.equal(caretElement().offsetWidth, 4);
+  page.view.onCursorMoved(() => {});
+});
+
+test('the caret is scrolled into view with the least movement', async () => {
+  const doc = barsDoc(120);
+  const model = page.core.buildViewModel(doc);
+  const count = doc.tracks[0].entries.length;
+  const scroller = page.element;
+  scroller.scrollTop = 0;
+  await show(model, count - 1);
+  const caret = drawnCaret()!;
+  assert.ok(caret.y > scroller.clientHeight, 'the last entry lies below the first screen');
+  assert.near(scroller.scrollTop, caret.y + caret.h - scroller.clientHeight, 1, 'its bottom edge at the bottom of the view');
+  const kept = scroller.scrollTop;
+  page.view.show(model, count - 2, null, false);
+  assert.equal(scroller.scrollTop, kept, 'a caret already in view does not scroll');
+  page.view.show(model, 0, null, false);
+  assert.near(scroller.scrollTop, drawnCaret()!.y, 1, 'its top edge at the top of the view');
+});
+
+// The finger marks of the system block that holds bar 0, with their rows.
+function marksOfFirstSystem() {
+  const system = lookup().staffSystems[0];
+  const root = page.element.querySelector('.at-surface')!;
+  const block = [...root.children].find((c) => {
+    const top = (c as HTMLElement).offsetTop;
+    return c.querySelector('svg') && top <= system.realBounds.y && system.realBounds.y < top + (c as HTMLElement).offsetHeight;
+  }) as HTMLElement;
+  const tab = system.bars[0].bars[1].visualBounds;
+  const marks = [...block.querySelectorAll<HTMLElement>('.brindlet-finger')].map((m) => ({
+    element: m,
+    kind: m.classList.contains('lf') ? 'lf' : 'rf',
+    text: m.textContent,
+    left: parseFloat(m.style.left),
+    top: parseFloat(m.style.top),
+  }));
+  return { block, marks, tabTop: tab.y - block.offsetTop, tabBottom: tab.y + tab.h - block.offsetTop };
+}
+
+function assertClearOfInk(block: HTMLElement, marks: { element: HTMLElement }[], scoreBottom: number, tabTop: number) {
+  const origin = block.getBoundingClientRect();
+  const ink = inkBoxes(block).filter((b) => !(b.y0 <= scoreBottom + 1 && b.y1 >= tabTop - 1));
+  for (const m of marks) {
+    const r = m.element.getBoundingClientRect();
+    const box = { x0: r.left - origin.left, x1: r.right - origin.left, y0: r.top - origin.top, y1: r.bottom - origin.top };
+    const hit = ink.find((b) => b.x1 > box.x0 && b.x0 < box.x1 && b.y1 > box.y0 + 0.5 && b.y0 < box.y1 - 0.5);
+    assert.equal(hit, undefined, `the mark ${m.element.textContent} at ${JSON.stringify(box)} touches ink`);
+  }
+}
+
+test('stacks of one and three fretting marks end on one baseline, the highest string on top, over their beats', async () => {
+  const doc = bassDoc([
+    e(4, [n(1, 3, [], { lf: 1 })]),
+    e(4, [n(0, 5, [], { lf: 3 }), n(1, 5, [], { lf: 1 }), n(2, 2, [], { lf: 2 })]),
+    e(4, [n(3, 0, [], { rf: 'i' })]),
+    e(4, [n(0, 0, [], { rf: 'p' })]),
+  ]);
+  await show(page.core.buildViewModel(doc), 0);
+  const { block, marks, tabTop, tabBottom } = marksOfFirstSystem();
+  const lf = marks.filter((m) => m.kind === 'lf');
+  assert.deepEqual(lf.map((m) => m.text), ['1', '2', '1', '3'], 'highest string first within the chord');
+  const baseline = tabTop - 2;
+  assert.equal(lf[0].top, baseline - 10);
+  assert.deepEqual(lf.slice(1).map((m) => m.top), [baseline - 30, baseline - 20, baseline - 10]);
+  const blockLeft = block.offsetLeft;
+  assert.near(lf[0].left, beatBounds(0, 0).onNotesX - blockLeft, 0.01);
+  for (const m of lf.slice(1)) assert.near(m.left, beatBounds(0, 1).onNotesX - blockLeft, 0.01);
+
+  const rf = marks.filter((m) => m.kind === 'rf');
+  assert.deepEqual(rf.map((m) => m.text), ['i', 'p']);
+  // The plucking row of the block clears the fret number on the lowest line.
+  assert.ok(rf[0].top > tabBottom + 2, 'below the ink under the tab staff');
+  const scoreBottom = lookup().staffSystems[0].bars[0].bars[0].visualBounds;
+  assertClearOfInk(block, marks, scoreBottom.y + scoreBottom.h - block.offsetTop, tabTop);
+});
+
+test('when no line is clear of ink the fretting rows end 2 px above the tab staff', async () => {
+  // The fret number on the top line reaches above the tab staff, and the
+  // chord's own notes stand above it.
+  const doc = bassDoc([e(4, [n(1, 7, [], { lf: 3 }), n(2, 9, [], { lf: 1 }), n(3, 12, [], { lf: 2 })])]);
+  await show(page.core.buildViewModel(doc), 0);
+  const { marks, tabTop } = marksOfFirstSystem();
+  assert.deepEqual(marks.map((m) => m.top), [tabTop - 32, tabTop - 22, tabTop - 12]);
+});
+
+test('plucking letters without ink below the tab staff start 2 px under it', async () => {
+  await show(page.core.buildViewModel(bassDoc([e(4, [n(3, 5, [], { rf: 'm' })]), e(4, [n(2, 5)])])), 0);
+  const { marks, tabBottom } = marksOfFirstSystem();
+  assert.deepEqual(marks.map((m) => [m.kind, m.text, m.top]), [['rf', 'm', tabBottom + 2]]);
+});
+
+test('ink near the tab staff raises the fretting baseline to 2 px above its top', async () => {
+  // A chord inside the notation staff, stem up: only the palm-mute mark lies
+  // in the way of its two rows.
+  const chord = (tech: 'palmMute'[]) => guitarDoc([e(4, [n(3, 2, tech, { lf: 1 }), n(4, 0, tech, { lf: 2 })]), e(4, [n(5, 0)])]);
+  await show(page.core.buildViewModel(chord([])), 0);
+  const plain = marksOfFirstSystem();
+  assert.deepEqual(plain.marks.map((m) => m.top), [plain.tabTop - 22, plain.tabTop - 12], 'nothing in the way');
+
+  await show(page.core.buildViewModel(chord(['palmMute'])), 0);
+  const { block, marks, tabTop } = marksOfFirstSystem();
+  const system = lookup().staffSystems[0].bars[0];
+  const scoreBottom = system.bars[0].visualBounds.y + system.bars[0].visualBounds.h - block.offsetTop;
+  const x = marks[0].left;
+  const between = inkBoxes(block).filter(
+    (b) => b.x1 > x - 8 && b.x0 < x + 8 && b.y0 > scoreBottom && b.y1 <= tabTop - 1 && b.y1 > tabTop - 22,
+  );
+  assert.ok(between.length > 0, 'the palm-mute mark stands between the staves, near the tab');
+  const top = Math.min(...between.map((b) => b.y0));
+  const baseline = marks[1].top + 10;
+  assert.near(baseline, top - 2, 0.01, '2 px above the ink');
+  assertClearOfInk(block, marks, scoreBottom, tabTop);
+});
+
+test('finger rows make room: stacks of 2 above and 1 below, and back to none', async () => {
+  const display = page.api.settings.display;
+  const doc = bassDoc([e(4, [n(0, 3, [], { lf: 1, rf: 'p' }), n(1, 5, [], { lf: 3 })])]);
+  const model = page.core.buildViewModel(doc);
+  assert.deepEqual(model.fingerStack, { above: 2, below: 1 });
+  await show(model, 0);
+  assert.deepEqual([display.notationStaffPaddingTop, display.systemPaddingBottom, display.lastSystemPaddingBottom], [13, 26, 21]);
+  await show(page.core.buildViewModel(bassDoc(quarters([3]))), 0);
+  assert.deepEqual([display.notationStaffPaddingTop, display.systemPaddingBottom, display.lastSystemPaddingBottom], [0, 10, 5]);
+});
+
+test('print width: beginPrint ends after the render at 720 px, the next key renders at the screen width', async () => {
+  const doc = barsDoc(24);
+  doc.tracks[0].entries[0].notes[0].lf = 1;
+  await show(page.core.buildViewModel(doc), 0);
+  const screenWidth = page.element.clientWidth;
+  const count = renders();
+  let ended = false;
+  const printing = page.view.beginPrint().then(() => (ended = true));
+  assert.ok(document.body.classList.contains('printing'));
+  assert.equal(page.element.offsetWidth, 720);
+  assert.equal(ended, false);
+  await printing;
+  assert.ok(renders() > count, 'rendered again');
+  const widest = (w: number) => Math.max(...lookup().staffSystems.map((s) => s.realBounds.x + s.realBounds.w)) <= w;
+  assert.ok(widest(720 - 35 + 0.5), 'every system within the print width');
+  assert.equal(page.element.querySelectorAll('.brindlet-finger').length, 1, 'the mark placed again');
+
+  const atPrint = renders();
+  page.view.endPrint();
+  assert.equal(document.body.classList.contains('printing'), false);
+  await page.view.settled();
+  assert.ok(renders() > atPrint);
+  const systems = lookup().staffSystems;
+  assert.near(systems[0].realBounds.w, screenWidth - 70, 1, 'a full line at the screen width');
+  assert.equal(page.element.querySelectorAll('.brindlet-finger').length, 1);
+
+  const idle = renders();
+  page.view.endPrint();
+  await page.view.settled();
+  await sleep(200);
+  assert.equal(renders(), idle, 'outside print mode endPrint does nothing');
+});
+
+test('diagnostics: the facts of the first beat, and none for a bar-repeat entry first', async () => {
+  await show(page.core.buildViewModel(bassDoc(quarters([3, 5]))), 1);
+  const d = page.view.diagnostics();
+  assert.equal(d.hasScore, true);
+  assert.equal(d.systems, lookup().staffSystems.length);
+  assert.deepEqual(d.caretRect, drawnCaret());
+  const f = d.firstBeatBounds!;
+  const tab = lookup().findBeats(libraryBeat(0, 0))!.reduce((a, b) => (b.realBounds.y > a.realBounds.y ? b : a));
+  const pair = (b: { y: number; h: number }) => [Math.round(b.y), Math.round(b.y + b.h)];
+  assert.deepEqual(f.beatReal, pair(tab.realBounds));
+  assert.deepEqual(f.barVisual, pair(tab.barBounds.visualBounds));
+  assert.deepEqual(f.masterLine, pair(tab.barBounds.masterBarBounds.lineAlignedBounds));
+  assert.equal(f.bars.length, 2, 'the notation and the tab staff');
+  assert.ok(f.bars[0].real[0] < f.bars[1].real[0], 'top staff first');
+  assert.equal(typeof d.timePositionMs, 'number');
+
+  await show(page.core.buildViewModel(bassDoc([e(1, [], { barRepeat: 1 }), e(4, [n(0, 1)])])), 0);
+  assert.equal(page.view.diagnostics().firstBeatBounds, null);
+});
+
+test('an unreadable score text goes to the console and leaves the score shown before', async () => {
+  const good = page.core.buildViewModel(bassDoc(quarters([3, 5, 7])));
+  await show(good, 0);
+  const count = renders();
+  const svg = page.element.querySelector('.at-surface')!.innerHTML;
+  const lines = consoleLines.length;
+  const bad = { ...good, tex: '\\track "x" \\staff{tabs} 3.4 ) ( | \\unknown{{{' };
+  page.view.show(bad, 1, null, false);
+  await page.view.settled();
+  const written = consoleLines.slice(lines);
+  assert.ok(written.some((l) => l.startsWith('alphaTab:')), `the console has the error: ${JSON.stringify(written)}`);
+  assert.equal(renders(), count, 'no render counted');
+  assert.equal(page.element.querySelector('.at-surface')!.innerHTML, svg, 'the score stays');
+  const again = consoleLines.length;
+  page.view.show(bad, 2, null, false);
+  assert.equal(consoleLines.length, again, 'the same text is not read again');
+  near(drawnCaret(), { x: beatBounds(0, 2).realBounds.x - 2, y: masterBounds(0).lineAlignedBounds.y, h: masterBounds(0).lineAlignedBounds.h }, 'against the score shown');
+  await show(good, 0);
+  assert.equal(renders(), count + 1);
+});
+
+test('keys typed faster than the library renders cost two renders, and the overlay is drawn once, for the newest', async () => {
+  const doc = barsDoc(64);
+  await show(page.core.buildViewModel(doc), 0);
+  const count = renders();
+  const moves: (CaretRect | null)[] = [];
+  page.view.onCursorMoved((rect) => moves.push(rect));
+  const entries = doc.tracks[0].entries;
+  for (let i = 0; i < 10; i++) {
+    entries.push(e(4, [n(1, i)]));
+    page.view.show(page.core.buildViewModel(doc), entries.length, null, false);
+  }
+  await page.view.settled();
+  assert.equal(renders(), count + 2, 'the first and the newest');
+  assert.equal(moves.length, 1, 'one drawing, at the end of the newest');
+  const last = beatBounds(66, 1);
+  assert.near(moves[0]!.x, last.realBounds.x + last.realBounds.w, 0.01, 'after the tenth note');
+  page.view.onCursorMoved(() => {});
+});
+
+test('a re-layout of the old score that ends first does not settle a newer render', async () => {
+  const doc = barsDoc(48);
+  await show(page.core.buildViewModel(doc), 0);
+  const resized = new Promise<void>((r) => {
+    const off = page.api.resize.on(() => {
+      off();
+      r();
+    });
+  });
+  page.element.style.width = '900px';
+  await resized;
+  doc.tracks[0].entries.push(e(4, [n(2, 2)]));
+  const count = renders();
+  page.view.show(page.core.buildViewModel(doc), doc.tracks[0].entries.length, null, false);
+  await page.view.settled();
+  assert.equal(renders(), count + 2, 'the re-layout and the render both ended');
+  const last = beatBounds(48, 0);
+  near(drawnCaret(), { x: last.realBounds.x + last.realBounds.w, y: masterBounds(48).lineAlignedBounds.y, h: masterBounds(48).lineAlignedBounds.h }, 'the new score');
+  page.element.style.width = '';
+  await until('the re-layout back', () => lookup().staffSystems[0].realBounds.w > 900 - 70);
+});
+
+test('lines that end at a section on a new line keep their natural width, also after a resize', async () => {
+  const doc = barsDoc(10);
+  for (const bar of [4, 8]) doc.tracks[0].entries[bar * 4].marks = { section: { label: `S${bar}`, newLine: true } };
+  const model = page.core.buildViewModel(doc);
+  assert.deepEqual(model.lineBreaks, [4, 8]);
+  await show(model, 0);
+  const lines = () => lookup().staffSystems.map((s) => ({ bars: s.bars.map((b) => b.index), w: s.realBounds.w }));
+  const full = page.element.clientWidth - 70;
+  assert.deepEqual(lines().map((l) => l.bars), [[0, 1, 2, 3], [4, 5, 6, 7], [8, 9]]);
+  for (const l of lines()) assert.ok(l.w < full - 50, `natural: ${JSON.stringify(l)}`);
+  const count = renders();
+  page.element.style.width = '520px';
+  await until('the re-layout', () => renders() > count);
+  const narrow = lines();
+  for (const bar of [4, 8]) assert.ok(narrow.some((l) => l.bars[0] === bar), `a line starts at bar ${bar}: ${JSON.stringify(narrow)}`);
+  page.element.style.width = '';
+  await until('the re-layout back', () => renders() > count + 1);
+  assert.deepEqual(lines().map((l) => l.bars), [[0, 1, 2, 3], [4, 5, 6, 7], [8, 9]]);
+});

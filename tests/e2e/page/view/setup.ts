@@ -1,0 +1,54 @@
+// A score view on a bare test page: the score element with the page frame's
+// rules the view relies on (a scrolling score of the window's height), the
+// view's own style sheet, and the core for building documents.
+import viewCss from '../../../../web/view/score-view.css' with { type: 'text' };
+import { wrapCore, type Core, type CoreModule } from '../../../../web/core/core.ts';
+import type { EntryRange, ScoreViewModel, TabDocument } from '../../../../web/core/types.ts';
+import { libraryOf, ScoreView } from '../../../../web/view/score-view.ts';
+
+const frameCss = `
+  [hidden] { display: none !important; }
+  body { margin: 0; height: 100vh; overflow: hidden; }
+  #score { background: #fff; height: 100vh; position: relative; overflow: auto; }
+`;
+
+export interface ViewPage {
+  core: Core;
+  view: ScoreView;
+  element: HTMLElement;
+  // The library instance behind the view.
+  api: NonNullable<ReturnType<typeof libraryOf>>;
+  // Shows the document's view model, as a refresh does, and waits for it.
+  showDoc(doc: TabDocument, cursor?: number, selection?: EntryRange | null, upper?: boolean): Promise<ScoreViewModel>;
+}
+
+async function loadCore(): Promise<Core> {
+  const url = new URL('/core/brindlet-core.mjs', location.href).href;
+  const factory = ((await import(/* @vite-ignore */ url)) as { default: () => Promise<CoreModule> }).default;
+  return wrapCore(await factory());
+}
+
+export async function startViewPage(width = 1000): Promise<ViewPage> {
+  for (const css of [frameCss, viewCss, `#score { width: ${width}px; }`]) {
+    const style = document.createElement('style');
+    style.textContent = css;
+    document.head.append(style);
+  }
+  const element = document.createElement('main');
+  element.id = 'score';
+  document.body.append(element);
+  const [core, view] = await Promise.all([loadCore(), ScoreView(element)]);
+  const api = libraryOf(view)!;
+  return {
+    core,
+    view,
+    element,
+    api,
+    async showDoc(doc, cursor = 0, selection = null, upper = false) {
+      const model = core.buildViewModel(doc);
+      view.show(model, cursor, selection, upper);
+      await view.settled();
+      return model;
+    },
+  };
+}

@@ -1,0 +1,155 @@
+// The order of the score view's renders against a library that reports only
+// "a render ended": which end settles the pending render, and how requests
+// made while the library is busy are folded into one.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { RenderQueue, type RenderRequest } from './render-queue.ts';
+
+// A fake library: what it was asked to render, in order, and the ends it
+// reports when the test says so.
+function setup(options: { canRender?: boolean; unreadable?: string[] } = {}) {
+  const log: string[] = [];
+  let canRender = options.canRender ?? true;
+  let whenReady: (() => void) | undefined;
+  let settledCount = 0;
+  const queue = new RenderQueue<string>({
+    canRender: () => canRender,
+    whenCanRender: (go) => (whenReady = go),
+    renderModel: (model) => {
+      if (options.unreadable?.includes(model)) throw new Error(`cannot read ${model}`);
+      log.push(`render ${model}`);
+    },
+    renderAgain: () => log.push('again'),
+    failed: (error) => log.push(`failed: ${(error as Error).message}`),
+    finished: () => log.push('drawn'),
+  });
+  const request = (r: RenderRequest<string> | string) => {
+    queue.request(typeof r === 'string' ? { model: r } : r);
+    void queue.settled().then(() => (settledCount += 1));
+  };
+  return {
+    queue,
+    log,
+    request,
+    settledCount: async () => {
+      await new Promise((r) => setImmediate(r));
+      return settledCount;
+    },
+    fontsLoaded() {
+      canRender = true;
+      whenReady?.();
+    },
+  };
+}
+
+test('requests made while a render runs fold into the newest one', async () => {
+  const t = setup();
+  t.request('a');
+  for (const key of ['b', 'c', 'd']) t.request(key);
+  assert.deepEqual(t.log, ['render a']);
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'render d'], 'b and c are never rendered, nothing is drawn for a');
+  assert.equal(t.queue.pending, true);
+  assert.equal(await t.settledCount(), 0);
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'render d', 'drawn']);
+  assert.equal(t.queue.pending, false);
+  assert.equal(await t.settledCount(), 4, 'every waiter settles at the end of the newest');
+});
+
+test('a re-layout of the old score that ends before our render neither draws nor settles', async () => {
+  const t = setup();
+  t.queue.relayoutStarted();
+  t.request('a');
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a']);
+  assert.equal(t.queue.pending, true);
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'drawn']);
+  assert.equal(await t.settledCount(), 1);
+});
+
+test('a re-layout with nothing pending places the marks and draws again', () => {
+  const t = setup();
+  t.request('a');
+  t.queue.renderEnded();
+  t.queue.relayoutStarted();
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'drawn', 'drawn']);
+});
+
+test('a re-layout that ends between two of our renders draws nothing', () => {
+  const t = setup();
+  t.request('a');
+  t.queue.relayoutStarted();
+  t.request('b');
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'render b']);
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'render b'], 'the re-layout of a');
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'render b', 'drawn']);
+});
+
+test('an unreadable score settles without drawing; after a render that was not drawn, it draws that one', async () => {
+  const t = setup({ unreadable: ['bad'] });
+  t.request('bad');
+  assert.deepEqual(t.log, ['failed: cannot read bad']);
+  assert.equal(t.queue.pending, false);
+  assert.equal(await t.settledCount(), 1);
+
+  t.request('a');
+  t.request('bad');
+  t.queue.renderEnded();
+  assert.deepEqual(t.log.slice(1), ['render a', 'failed: cannot read bad', 'drawn'], 'a is on screen: draw it');
+  assert.equal(t.queue.pending, false);
+});
+
+test('a failed render settles without drawing and the next render ends normally', async () => {
+  const t = setup();
+  t.request('a');
+  t.queue.renderFailed();
+  assert.deepEqual(t.log, ['render a']);
+  assert.equal(t.queue.pending, false);
+  assert.equal(await t.settledCount(), 1);
+  t.request('b');
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'render b', 'drawn']);
+});
+
+test('a render again waits behind a new score and is covered by it', () => {
+  const t = setup();
+  t.request('a');
+  t.request({ again: true });
+  t.request('b');
+  t.request({ again: true });
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'render b']);
+  t.queue.renderEnded();
+  t.request({ again: true });
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'render b', 'drawn', 'again', 'drawn']);
+});
+
+test('before the library can render the request waits, and a newer one replaces it meanwhile', () => {
+  const t = setup({ canRender: false });
+  t.request('a');
+  t.request('b');
+  t.queue.relayoutStarted();
+  assert.deepEqual(t.log, []);
+  t.fontsLoaded();
+  assert.deepEqual(t.log, ['render a']);
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a'], 'the re-layout asked for before a');
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'render b']);
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'render b', 'drawn']);
+});
+
+test('settled is fulfilled at once when nothing is pending', async () => {
+  const t = setup();
+  assert.equal(t.queue.pending, false);
+  await t.queue.settled();
+});

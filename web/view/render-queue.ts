@@ -1,0 +1,138 @@
+// The order of the score view's renders. The library renders in a worker and
+// reports only "a render ended", for our renders and for the re-layouts it
+// starts by itself when the surface's width changes, in the order they were
+// asked for. The queue keeps that order so that it knows which end is the
+// end of the newest request: only then are the marks placed, the overlay
+// drawn and the pending render settled, since until then the bounds belong
+// to an older score.
+//
+// At most one render of ours is with the library at a time. Requests made
+// meanwhile are not queued one by one: only the newest is kept and rendered
+// when the current one ends, so typing faster than the library renders
+// costs one render more, not one per key.
+
+export type RenderRequest<M> = { model: M } | { again: true };
+
+export interface RenderHooks<M> {
+  // Whether the library can render now (its music font has loaded), and a
+  // way to wait until it can.
+  canRender(): boolean;
+  whenCanRender(go: () => void): void;
+  // Hands a new score to the library; throws when it cannot be read.
+  renderModel(model: M): void;
+  // Asks the library to lay out and render the score it holds again.
+  renderAgain(): void;
+  failed(error: unknown): void;
+  // The newest request has been rendered, or the library has laid out the
+  // score on screen again: place the marks and draw the overlay.
+  finished(): void;
+}
+
+type Job = 'ours' | 'relayout';
+
+export class RenderQueue<M> {
+  private readonly jobs: Job[] = [];
+  private busy = false;
+  private attempt = 0;
+  private next: RenderRequest<M> | null = null;
+  private waiting: { promise: Promise<void>; resolve: () => void } | null = null;
+  // A render of ours ended while a newer request waited, so the screen shows
+  // a score whose marks and overlay were not drawn.
+  private undrawn = false;
+
+  constructor(private readonly hooks: RenderHooks<M>) {}
+
+  // True while a requested render has not ended.
+  get pending(): boolean {
+    return this.waiting !== null;
+  }
+
+  settled(): Promise<void> {
+    return this.waiting?.promise ?? Promise.resolve();
+  }
+
+  request(request: RenderRequest<M>): void {
+    if (!this.waiting) {
+      let resolve = () => {};
+      const promise = new Promise<void>((r) => (resolve = r));
+      this.waiting = { promise, resolve };
+    }
+    if (!this.busy) {
+      this.start(request);
+      return;
+    }
+    // A new score replaces any waiting request; a render of the same score
+    // again is covered by a waiting new score.
+    if ('model' in request || !this.next) this.next = request;
+  }
+
+  // The library begins a re-layout of its own (the surface's width changed).
+  relayoutStarted(): void {
+    this.jobs.push('relayout');
+  }
+
+  // The library reports the end of a render or re-layout.
+  renderEnded(): void {
+    const job = this.jobs.shift();
+    if (job === 'ours') {
+      this.busy = false;
+      this.afterOurs(true);
+    } else if (!this.busy && !this.next) {
+      this.draw();
+    }
+  }
+
+  // The library's renderer reports a failure: the render it was doing ends
+  // without a picture; the score shown before stays.
+  renderFailed(): void {
+    const job = this.jobs.shift();
+    if (job === 'ours') {
+      this.busy = false;
+      this.afterOurs(false);
+    }
+  }
+
+  private start(request: RenderRequest<M>): void {
+    this.busy = true;
+    const attempt = ++this.attempt;
+    const go = () => {
+      if (attempt !== this.attempt) return;
+      this.jobs.push('ours');
+      try {
+        if ('model' in request) this.hooks.renderModel(request.model);
+        else this.hooks.renderAgain();
+      } catch (error) {
+        const at = this.jobs.lastIndexOf('ours');
+        if (at >= 0) this.jobs.splice(at, 1);
+        this.hooks.failed(error);
+        this.busy = false;
+        this.afterOurs(false);
+      }
+    };
+    if (this.hooks.canRender()) go();
+    else this.hooks.whenCanRender(go);
+  }
+
+  private afterOurs(rendered: boolean): void {
+    if (this.next) {
+      const next = this.next;
+      this.next = null;
+      if (rendered) this.undrawn = true;
+      this.start(next);
+      return;
+    }
+    if (rendered || this.undrawn) this.draw();
+    this.settle();
+  }
+
+  private draw(): void {
+    this.undrawn = false;
+    this.hooks.finished();
+  }
+
+  private settle(): void {
+    const waiting = this.waiting;
+    this.waiting = null;
+    waiting?.resolve();
+  }
+}

@@ -1,0 +1,275 @@
+// The score view: the document as standard notation above tab, rendered by
+// alphaTab into the score element, with the editor's caret, selection and
+// finger marks drawn over it; tab playback through the library's
+// synthesizer, the print width, the Guitar Pro bytes and the facts the
+// self-test reports.
+import type * as AlphaTab from '@coderline/alphatab';
+
+import type { EntryRange, FingerMark, FingerStack, ScoreViewModel } from '../core/types.ts';
+import { exportGuitarPro, type AlphaTabModule } from '../document/guitar-pro.ts';
+import { createOverlay, drawOverlay } from './caret.ts';
+import { fingerRoom, placeFingerMarks } from './fingering.ts';
+import { caretRect, entryBox, firstBeatBounds, startTick, type Box, type CaretRect, type FirstBeatBounds } from './geometry.ts';
+import { RenderQueue } from './render-queue.ts';
+
+export type { CaretRect } from './geometry.ts';
+
+export interface ViewDiagnostics {
+  renders: number;
+  hasScore: boolean;
+  systems: number | null;
+  caretRect: CaretRect | null;
+  playerReady: boolean;
+  playing: boolean;
+  firstBeatBounds: FirstBeatBounds | null;
+  timePositionMs: number;
+  metronomeVolume: number;
+  countInVolume: number;
+}
+
+export interface ScoreView {
+  show(model: ScoreViewModel, cursor: number, selection: EntryRange | null, upper: boolean): void;
+  settled(): Promise<void>;
+  exportGp(model: ScoreViewModel, title: string): Uint8Array;
+  onCursorMoved(callback: (rect: CaretRect | null) => void): void;
+  togglePlay(entry: number, metronome: boolean, countIn: boolean): Promise<boolean>;
+  stop(): void;
+  beginPrint(): Promise<void>;
+  endPrint(): void;
+  diagnostics(): ViewDiagnostics;
+}
+
+const barlow = 'Barlow, Arial, sans-serif';
+const anton = 'Anton, Impact, sans-serif';
+
+function loadLibrary(): Promise<AlphaTabModule> {
+  // A computed address keeps the bundler from pulling the library in: the
+  // page loads the (patched) copy under alphatab/.
+  const url = new URL('alphatab/alphaTab.mjs', document.baseURI).href;
+  return import(/* @vite-ignore */ url) as Promise<AlphaTabModule>;
+}
+
+function librarySettings(at: AlphaTabModule, scoreElement: HTMLElement): AlphaTab.Settings {
+  const settings = new at.Settings();
+  settings.core.enableLazyLoading = false;
+  settings.display.layoutMode = at.LayoutMode.Page;
+  settings.player.playerMode = at.PlayerMode.EnabledSynthesizer;
+  settings.player.soundFont = new URL('alphatab/soundfont/sonivox.sf2', document.baseURI).href;
+  settings.player.enableCursor = true;
+  settings.player.scrollElement = scoreElement;
+  for (const hidden of [at.NotationElement.EffectDynamics, at.NotationElement.ScoreWordsAndMusic, at.NotationElement.EffectFingering])
+    settings.notation.elements.set(hidden, false);
+  settings.notation.fingeringMode = at.FingeringMode.SingleNoteEffectBand;
+  return settings;
+}
+
+// The notation's fonts and the bar-number colour, written into this
+// instance's own resources: the library's shared default table stays as it is.
+function setFonts(at: AlphaTabModule, resources: AlphaTab.RenderingResources): void {
+  const { Font, FontStyle, FontWeight, Color } = at.model;
+  for (const [element, font] of at.RenderingResources.defaultFonts)
+    resources.elementFonts.set(element, new Font(barlow, font.size, FontStyle.Plain, font.weight));
+  resources.elementFonts.set(at.NotationElement.ScoreTitle, new Font(anton, 30, FontStyle.Plain));
+  resources.tablatureFont = new Font(barlow, 14, FontStyle.Plain, FontWeight.Bold);
+  resources.graceFont = new Font(barlow, 11, FontStyle.Plain, FontWeight.Bold);
+  resources.barNumberColor = new Color(85, 85, 85, 255);
+}
+
+async function loadFonts(): Promise<void> {
+  try {
+    await Promise.all(['700 14px Barlow', '400 12px Barlow', '400 30px Anton'].map((f) => document.fonts.load(f)));
+  } catch {
+    // The font lists fall back to other families.
+  }
+}
+
+// The library instance behind a view, for the page tests that check the
+// view's marks against the library's own bounds.
+const libraries = new WeakMap<ScoreView, AlphaTab.AlphaTabApi>();
+export function libraryOf(view: ScoreView): AlphaTab.AlphaTabApi | undefined {
+  return libraries.get(view);
+}
+
+export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
+  const surface = document.createElement('div');
+  surface.className = 'score-surface';
+  const overlay = createOverlay();
+  scoreElement.replaceChildren(surface, overlay.element);
+
+  const at = await loadLibrary();
+  const settings = librarySettings(at, scoreElement);
+  await loadFonts();
+  setFonts(at, settings.display.resources);
+  const defaults = new at.Settings().display;
+  const systemPadding = defaults.systemPaddingBottom;
+  const lastSystemPadding = defaults.lastSystemPaddingBottom;
+
+  const api = new at.AlphaTabApi(surface, settings);
+  const { PlayerState } = at.synth;
+  const simileNone = at.model.SimileMark.None;
+
+  let renderKey = '';
+  let fingers: readonly FingerMark[] = [];
+  let renders = 0;
+  let state: { beats: ScoreViewModel['beats']; cursor: number; selection: EntryRange | null; upper: boolean } = {
+    beats: [],
+    cursor: 0,
+    selection: null,
+    upper: false,
+  };
+  let cursorMoved: (rect: CaretRect | null) => void = () => {};
+  let drawnRect: CaretRect | null = null;
+  let playerReady = false;
+  let readyWaiters: (() => void)[] = [];
+  // Raised by stop() and every togglePlay: a start still waiting for the
+  // render or the player goes ahead only while its number is the newest.
+  let startNumber = 0;
+
+  const rendered = () => ({ score: api.score, lookup: api.boundsLookup });
+
+  const fail = (error: unknown) => console.error('alphaTab:', error);
+
+  function draw(): void {
+    const r = rendered();
+    const rect = caretRect(r, state.beats, state.cursor, simileNone);
+    const boxes: Box[] = [];
+    if (state.selection) {
+      const [from, to] = state.selection;
+      for (let i = from; i < to; i++) {
+        const ref = state.beats[i];
+        const box = ref ? entryBox(r, ref) : null;
+        if (box) boxes.push(box);
+      }
+    }
+    drawOverlay(overlay, rect, state.upper, boxes, scoreElement);
+    drawnRect = rect;
+    const { offsetLeft, offsetTop } = overlay.element;
+    cursorMoved(rect ? { x: rect.x + offsetLeft, y: rect.y + offsetTop, h: rect.h } : null);
+  }
+
+  // Room for the finger rows: padding above the tab staff and below systems.
+  function makeRoom(stack: FingerStack): void {
+    const room = fingerRoom(stack);
+    const display = settings.display;
+    if (display.notationStaffPaddingTop === room.top && display.systemPaddingBottom === systemPadding + room.bottom)
+      return;
+    display.notationStaffPaddingTop = room.top;
+    display.systemPaddingBottom = systemPadding + room.bottom;
+    display.lastSystemPaddingBottom = lastSystemPadding + room.bottom;
+    api.updateSettings();
+  }
+
+  const queue = new RenderQueue<ScoreViewModel>({
+    canRender: () => api.uiFacade.canRender,
+    whenCanRender: (go) => {
+      const off = api.uiFacade.canRenderChanged.on(() => {
+        off();
+        go();
+      });
+    },
+    renderModel: (model) => {
+      makeRoom(model.fingerStack);
+      const importer = new at.importer.AlphaTexImporter();
+      importer.initFromString(model.tex, settings);
+      const score = importer.readScore();
+      for (const bar of model.lineBreaks) score.tracks[0].addLineBreaks(bar);
+      api.renderScore(score, [0]);
+    },
+    renderAgain: () => api.render(),
+    failed: fail,
+    // The newest request has been drawn by the library, or a re-layout of
+    // the score on screen has ended.
+    finished: () => {
+      placeFingerMarks(surface, fingers, rendered());
+      draw();
+    },
+  });
+
+  api.playerReady.on(() => {
+    playerReady = true;
+    const waiting = readyWaiters;
+    readyWaiters = [];
+    for (const go of waiting) go();
+  });
+  api.resize.on(() => queue.relayoutStarted());
+  api.postRenderFinished.on(() => {
+    renders += 1;
+    queue.renderEnded();
+  });
+  // Every library error goes to the console; one of the renderer also ends
+  // the render it was doing.
+  api.error.on(fail);
+  api.renderer.error.on(() => queue.renderFailed());
+  api.playerStateChanged.on((e) => scoreElement.classList.toggle('playing', e.state === PlayerState.Playing));
+
+  const isPlaying = () => api.playerState === PlayerState.Playing;
+
+  const view: ScoreView = {
+    show(model, cursor, selection, upper) {
+      state = { beats: model.beats, cursor, selection, upper };
+      const key = JSON.stringify([model.tex, model.lineBreaks, model.fingers]);
+      if (key === renderKey) {
+        if (!queue.pending) draw();
+        return;
+      }
+      renderKey = key;
+      fingers = model.fingers;
+      queue.request({ model });
+    },
+    settled: () => queue.settled(),
+    exportGp: (model, title) => exportGuitarPro(at, model.tex, model.lineBreaks, title),
+    onCursorMoved(callback) {
+      cursorMoved = callback;
+    },
+    async togglePlay(entry, metronome, countIn) {
+      if (isPlaying()) {
+        api.pause();
+        return false;
+      }
+      const mine = ++startNumber;
+      await queue.settled();
+      if (mine !== startNumber) return false;
+      const tick = startTick(api.score, state.beats, entry);
+      api.metronomeVolume = metronome ? 1 : 0;
+      api.countInVolume = countIn ? 1 : 0;
+      if (!playerReady) {
+        await new Promise<void>((go) => readyWaiters.push(go));
+        if (mine !== startNumber) return false;
+      }
+      api.tickPosition = tick;
+      api.play();
+      return true;
+    },
+    stop() {
+      startNumber += 1;
+      if (isPlaying()) api.stop();
+    },
+    async beginPrint() {
+      document.body.classList.add('printing');
+      queue.request({ again: true });
+      await queue.settled();
+    },
+    endPrint() {
+      if (!document.body.classList.contains('printing')) return;
+      document.body.classList.remove('printing');
+      queue.request({ again: true });
+    },
+    diagnostics() {
+      const lookup = api.boundsLookup;
+      return {
+        renders,
+        hasScore: api.score !== null,
+        systems: lookup ? lookup.staffSystems.length : null,
+        caretRect: drawnRect,
+        playerReady,
+        playing: isPlaying(),
+        firstBeatBounds: firstBeatBounds(rendered(), state.beats),
+        timePositionMs: Math.round(api.timePosition),
+        metronomeVolume: api.metronomeVolume,
+        countInVolume: api.countInVolume,
+      };
+    },
+  };
+  libraries.set(view, api);
+  return view;
+}
