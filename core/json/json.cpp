@@ -1,5 +1,6 @@
 #include "json/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -100,6 +101,57 @@ bool operator==(const Json& a, const Json& b) { return a.v_ == b.v_; }
 
 namespace {
 
+// Up to this many members, duplicates are found by looking back; beyond it,
+// by sorting the members' places by key.
+constexpr std::size_t kLookBackMembers = 16;
+
+// Applies JSON.parse's rule for duplicate keys to members in reading order:
+// the last value wins, at the place where the key first stood. A search per
+// member would take quadratic time on a large object; sorting the places
+// takes O(n log n) comparisons whatever the keys.
+void keepLastValueAtFirstPlace(Json::Object& members) {
+  const std::size_t n = members.size();
+  if (n <= kLookBackMembers) {
+    std::size_t kept = 0;
+    for (std::size_t read = 0; read < n; ++read) {
+      std::size_t first = 0;
+      while (first < kept && members[first].first != members[read].first) ++first;
+      if (first < kept) {
+        members[first].second = std::move(members[read].second);
+        continue;
+      }
+      if (kept != read) members[kept] = std::move(members[read]);
+      ++kept;
+    }
+    members.resize(kept);
+    return;
+  }
+  std::vector<std::size_t> places(n);
+  for (std::size_t i = 0; i < n; ++i) places[i] = i;
+  // Stable, so that each key's places stay in reading order.
+  std::stable_sort(places.begin(), places.end(),
+                   [&](std::size_t a, std::size_t b) { return members[a].first < members[b].first; });
+  std::vector<bool> dropped;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t end = i + 1;
+    while (end < n && members[places[end]].first == members[places[i]].first) ++end;
+    if (end - i > 1) {
+      if (dropped.empty()) dropped.assign(n, false);
+      members[places[i]].second = std::move(members[places[end - 1]].second);
+      for (std::size_t k = i + 1; k < end; ++k) dropped[places[k]] = true;
+    }
+    i = end;
+  }
+  if (dropped.empty()) return;
+  std::size_t kept = 0;
+  for (std::size_t read = 0; read < n; ++read) {
+    if (dropped[read]) continue;
+    if (kept != read) members[kept] = std::move(members[read]);
+    ++kept;
+  }
+  members.resize(kept);
+}
+
 class Parser {
  public:
   Parser(std::string_view text, int maxDepth) : text_(text), maxDepth_(maxDepth) {}
@@ -175,11 +227,11 @@ class Parser {
   bool parseObject(Json& out, int depth) {
     if (depth >= maxDepth_) return error("nesting too deep");
     ++pos_;
-    Json object = Json::object();
+    Json::Object members;
     skipSpace();
     if (pos_ < text_.size() && text_[pos_] == '}') {
       ++pos_;
-      out = std::move(object);
+      out = Json(std::move(members));
       return true;
     }
     for (;;) {
@@ -193,7 +245,7 @@ class Parser {
       skipSpace();
       Json value;
       if (!parseValue(value, depth + 1)) return false;
-      object.set(key, std::move(value));
+      members.emplace_back(std::move(key), std::move(value));
       skipSpace();
       if (pos_ >= text_.size()) return error("unexpected end of text");
       if (text_[pos_] == ',') {
@@ -202,7 +254,8 @@ class Parser {
       }
       if (text_[pos_] == '}') {
         ++pos_;
-        out = std::move(object);
+        keepLastValueAtFirstPlace(members);
+        out = Json(std::move(members));
         return true;
       }
       return error("expected ',' or '}'");
@@ -305,8 +358,8 @@ class Parser {
           unsigned unit = 0;
           if (!hex4(unit)) return false;
           char32_t code = unit;
-          if (unit >= 0xD800 && unit <= 0xDBFF && pos_ + 6 <= text_.size() &&
-              text_[pos_] == '\\' && text_[pos_ + 1] == 'u') {
+          if (unit >= 0xD800 && unit <= 0xDBFF && pos_ + 6 <= text_.size() && text_[pos_] == '\\' &&
+              text_[pos_ + 1] == 'u') {
             const std::size_t save = pos_;
             pos_ += 2;
             unsigned low = 0;
@@ -329,9 +382,7 @@ class Parser {
 
   bool parseNumber(Json& out) {
     const std::size_t start = pos_;
-    const auto digit = [&](std::size_t i) {
-      return i < text_.size() && text_[i] >= '0' && text_[i] <= '9';
-    };
+    const auto digit = [&](std::size_t i) { return i < text_.size() && text_[i] >= '0' && text_[i] <= '9'; };
     if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
     if (!digit(pos_)) return error("unexpected token");
     if (text_[pos_] == '0') {
@@ -392,8 +443,7 @@ void appendJsonString(std::string& out, std::string_view text) {
     if (c >= 0x80) {
       // Surrogate code points (kept from lone \u escapes) are written as escapes.
       // Malformed bytes are copied as they stand, so that the text reads back the same.
-      if (c == 0xED && pos + 2 < text.size() &&
-          (static_cast<unsigned char>(text[pos + 1]) & 0xE0) == 0xA0) {
+      if (c == 0xED && pos + 2 < text.size() && (static_cast<unsigned char>(text[pos + 1]) & 0xE0) == 0xA0) {
         std::size_t next = pos;
         const char32_t unit = decodeUtf8(text, next);
         if (next == pos + 3) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace brindlet {
 namespace {
 
@@ -14,11 +17,16 @@ Json parsed(std::string_view text) {
 
 TEST(JsonRead, RefusesWhatJsonParseRefuses) {
   const char* bad[] = {
-      "",          " ",           "\xEF\xBB\xBF{}", "{} x",      "[1,]",    "{\"a\":1,}",
-      "// c\n{}",  "/* c */{}",   "01",             "1.",        ".5",      "+1",
-      "-",         "1e",          "tru",            "nul",       "'a'",     "\"a",
-      "\"\\x\"",   "\"\\u12\"",   "\"a\nb\"",       "{a:1}",     "[1 2]",   "NaN",
-      "Infinity",  "\"\t\"",      "{\"a\" 1}",      "\x0b{}",    "[",       "{\"a\":}",
+      "",         " ",         "\xEF\xBB\xBF{}",
+      "{} x",     "[1,]",      "{\"a\":1,}",
+      "// c\n{}", "/* c */{}", "01",
+      "1.",       ".5",        "+1",
+      "-",        "1e",        "tru",
+      "nul",      "'a'",       "\"a",
+      "\"\\x\"",  "\"\\u12\"", "\"a\nb\"",
+      "{a:1}",    "[1 2]",     "NaN",
+      "Infinity", "\"\t\"",    "{\"a\" 1}",
+      "\x0b{}",   "[",         "{\"a\":}",
   };
   for (const char* text : bad) {
     Json out = Json("untouched");
@@ -46,6 +54,56 @@ TEST(JsonRead, DuplicateKeyKeepsLastValueAtFirstPlace) {
   EXPECT_EQ(o.asObject()[0].first, "a");
   EXPECT_EQ(o.asObject()[0].second, Json(3));
   EXPECT_EQ(writeJson(o, 0), "{\"a\":3,\"b\":2}");
+}
+
+// The object JSON.parse gives for these members in this order, built one
+// member at a time by the linear `set`.
+Json objectBySet(const std::vector<std::pair<std::string, int>>& members) {
+  Json out = Json::object();
+  for (const auto& [key, value] : members) out.set(key, value);
+  return out;
+}
+
+std::string objectText(const std::vector<std::pair<std::string, int>>& members) {
+  std::string text = "{";
+  for (const auto& [key, value] : members) {
+    if (text.size() > 1) text += ",";
+    appendJsonString(text, key);
+    text += ":" + std::to_string(value);
+  }
+  return text + "}";
+}
+
+TEST(JsonRead, ALargeObjectKeepsTheDuplicateRuleAtBothEnds) {
+  std::vector<std::pair<std::string, int>> members;
+  for (int i = 0; i < 5000; ++i) members.emplace_back("m" + std::to_string(i), i);
+  // The first key again at the start, in the middle and at the end; the last
+  // and a middle key again at the end.
+  members.insert(members.begin() + 1, {"m0", -1});
+  members.insert(members.begin() + 2500, {"m0", -2});
+  members.emplace_back("m4999", -4);
+  members.emplace_back("m2500", -5);
+  members.emplace_back("m0", -3);
+  members.emplace_back("new", -6);
+
+  const Json o = parsed(objectText(members));
+  ASSERT_EQ(o.asObject().size(), 5001u);
+  EXPECT_EQ(o.asObject().front(), Json::Member("m0", -3));
+  EXPECT_EQ(o.asObject()[2500], Json::Member("m2500", -5));
+  EXPECT_EQ(o.asObject()[4999], Json::Member("m4999", -4));
+  EXPECT_EQ(o.asObject().back(), Json::Member("new", -6));
+  EXPECT_EQ(o, objectBySet(members));
+}
+
+TEST(JsonRead, ObjectsOfEverySizeFollowTheDuplicateRule) {
+  std::mt19937 random(12);
+  for (int round = 0; round < 300; ++round) {
+    const int size = round % 60;
+    const int keys = 1 + static_cast<int>(random() % 40);
+    std::vector<std::pair<std::string, int>> members;
+    for (int i = 0; i < size; ++i) members.emplace_back("k" + std::to_string(random() % keys), i);
+    EXPECT_EQ(parsed(objectText(members)), objectBySet(members)) << objectText(members);
+  }
 }
 
 TEST(JsonRead, RefusesNestingPastTheLimit) {
