@@ -69,6 +69,8 @@ async function bundle(entry, outfile) {
     format: 'esm',
     target: 'es2022',
     sourcemap: false,
+    // The user guide (web/shell/guide.md) is compiled in as its text.
+    loader: { '.md': 'text' },
     logLevel: 'warning',
   });
 }
