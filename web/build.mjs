@@ -9,6 +9,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { patchAlphaTabCore } from './alphatab-patch.mjs';
+import { buildAppPage } from './shell/page-build.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const wasmDir = resolve(root, process.env.BRINDLET_WASM_DIR ?? 'build/wasm/core');
@@ -77,7 +78,7 @@ async function bundle(entry, outfile) {
 
 const app = resolve(root, process.env.BRINDLET_DIST ?? 'dist');
 fresh(app);
-cpSync(join(root, 'web/app/index.html'), join(app, 'index.html'));
+await buildAppPage(root, app, fail);
 copyShared(app);
 
 const e2e = resolve(root, process.env.BRINDLET_E2E_DIST ?? 'build/e2e-dist');

@@ -17,7 +17,7 @@ import type {
   SongFlowsPart,
   SongPlayerPart,
 } from './parts.ts';
-import { answerOrNull, type ShellHost } from './shell-host.ts';
+import { answerOrNull, failureText, type ShellHost } from './shell-host.ts';
 import { placeStatusStrip, showStatus } from './status-strip.ts';
 
 export interface ShellStart {
@@ -70,7 +70,14 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
   const statusElement = element(document, 'status');
   const noticeElement = element(document, 'notices');
   const scoreElement = element(document, 'score');
-  const scoreView: ScoreViewPart = await components.createScoreView(scoreElement);
+  let scoreView: ScoreViewPart;
+  try {
+    scoreView = await components.createScoreView(scoreElement);
+  } catch (e) {
+    // Nothing after this step can run; say why instead of leaving a blank window.
+    scoreElement.textContent = `The score can't be shown: ${failureText(e)}`;
+    throw e;
+  }
   const audioStrip: AudioStripPart = components.createAudioStrip(element(document, 'audiobar'));
 
   function refreshAudioStrip(audio: AudioState | null = engine.audio): void {

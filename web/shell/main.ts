@@ -1,0 +1,19 @@
+// The program's page: loads the core and starts the shell with the program's
+// components and the host bridge.
+// The stylesheet: the page's own rules first, then each component's.
+import './shell.css';
+import '../view/score-view.css';
+import '../view/audio-strip.css';
+import './palette.css';
+import './help.css';
+
+import { startShell } from './app-shell.ts';
+import { loadCore, programComponents } from './components.ts';
+import { bridgeHost } from './shell-host.ts';
+
+async function main(): Promise<void> {
+  const core = await loadCore();
+  await startShell({ core, host: bridgeHost, window, components: programComponents(core) });
+}
+
+main().catch((e) => console.error('Brindlet could not start', e));
