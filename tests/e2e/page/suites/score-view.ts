@@ -4,6 +4,7 @@
 // playback, the print width, the self-test facts, the failure rules and the
 // order of renders when the library is busy.
 import type { EntryRange, ScoreViewModel, TabDocument, TabEntry } from '../../../../web/core/types.ts';
+import type { AlphaTabModule } from '../../../../web/document/guitar-pro.ts';
 import { inkBoxes } from '../../../../web/view/fingering.ts';
 import type { CaretRect } from '../../../../web/view/score-view.ts';
 import { e, n } from '../../../node/text-form-documents.ts';
@@ -101,6 +102,48 @@ test('before the player is ready a tab start waits for it, then plays with the v
   await until('the tab to stop', () => !page.element.classList.contains('playing'));
 }, { timeoutMs: 90000 });
 
+test('the library is set up on the instance\'s own settings; its shared defaults stay as they were', async () => {
+  const url = new URL('/alphatab/alphaTab.mjs', location.href).href;
+  const at = (await import(/* @vite-ignore */ url)) as AlphaTabModule;
+  const s = page.api.settings;
+  assert.equal(s.core.enableLazyLoading, false);
+  assert.equal(s.display.layoutMode, at.LayoutMode.Page);
+  assert.equal(s.player.playerMode, at.PlayerMode.EnabledSynthesizer);
+  assert.equal(s.player.soundFont, new URL('alphatab/soundfont/sonivox.sf2', document.baseURI).href);
+  assert.equal(s.player.enableCursor, true);
+  assert.equal(s.player.scrollElement, page.element);
+  for (const hidden of [at.NotationElement.EffectDynamics, at.NotationElement.ScoreWordsAndMusic, at.NotationElement.EffectFingering])
+    assert.equal(s.notation.elements.get(hidden), false);
+  assert.equal(s.notation.fingeringMode, at.FingeringMode.SingleNoteEffectBand);
+
+  const fonts = s.display.resources.elementFonts;
+  const title = fonts.get(at.NotationElement.ScoreTitle)!;
+  assert.deepEqual([title.families, title.size, title.style], [['Anton', 'Impact', 'sans-serif'], 30, at.model.FontStyle.Plain]);
+  for (const [element, font] of at.RenderingResources.defaultFonts) {
+    if (element === at.NotationElement.ScoreTitle) continue;
+    const mine = fonts.get(element)!;
+    assert.deepEqual([mine.families, mine.size, mine.weight, mine.style], [['Barlow', 'Arial', 'sans-serif'], font.size, font.weight, at.model.FontStyle.Plain]);
+  }
+  const tab = s.display.resources.tablatureFont;
+  assert.deepEqual([tab.families[0], tab.size, tab.weight], ['Barlow', 14, at.model.FontWeight.Bold]);
+  assert.deepEqual([s.display.resources.graceFont.size, s.display.resources.graceFont.weight], [11, at.model.FontWeight.Bold]);
+  const grey = s.display.resources.barNumberColor;
+  assert.deepEqual([grey.r, grey.g, grey.b, grey.a], [85, 85, 85, 255]);
+
+  const shared = at.RenderingResources.defaultFonts.get(at.NotationElement.ScoreTitle)!;
+  assert.deepEqual([shared.families[0], shared.size], ['Georgia', 32], 'the shared default title font');
+  assert.equal(at.RenderingResources.defaultFonts.get(at.NotationElement.EffectLyrics)!.style, at.model.FontStyle.Italic);
+  const fresh = new at.Settings().display.resources;
+  assert.deepEqual([fresh.barNumberColor.r, fresh.barNumberColor.g, fresh.barNumberColor.b], [200, 0, 0]);
+  assert.equal(fresh.tablatureFont.families[0], 'Arial');
+});
+
+test('the Guitar Pro bytes of a model are a zip archive', () => {
+  const model = page.core.buildViewModel(bassDoc(quarters([3, 5])));
+  const bytes = page.view.exportGp(model, 'Title');
+  assert.deepEqual([...bytes.slice(0, 4)], [80, 75, 3, 4]);
+});
+
 test('a second start pauses; a third starts again at its own entry; stop while paused does nothing', async () => {
   const model = page.core.buildViewModel(bassDoc(quarters([1, 2, 3, 4, 5, 6, 7, 8])));
   await show(model, 0);
@@ -110,14 +153,21 @@ test('a second start pauses; a third starts again at its own entry; stop while p
   await until('the tab to play', () => page.view.diagnostics().playing);
   assert.equal(await page.view.togglePlay(1, true, false), false, 'the second call pauses');
   await until('the pause', () => !page.view.diagnostics().playing);
-  const pausedAt = page.api.tickPosition;
+  const stops: number[] = [];
+  const stop = page.api.stop.bind(page.api);
+  page.api.stop = () => {
+    stops.push(page.api.tickPosition);
+    stop();
+  };
   page.view.stop();
-  await sleep(300);
-  assert.equal(page.api.tickPosition, pausedAt, 'stop leaves a paused player where it is');
+  assert.deepEqual(stops, [], 'stop leaves a paused player alone');
   assert.equal(await page.view.togglePlay(5, false, false), true);
   assert.equal(page.api.tickPosition, libraryBeat(1, 1).absolutePlaybackStart, 'the sixth entry, not the pause');
+  await until('the tab to play', () => page.view.diagnostics().playing);
   page.view.stop();
+  assert.equal(stops.length, 1, 'a playing tab is stopped');
   await until('the stop', () => !page.view.diagnostics().playing);
+  page.api.stop = stop;
 });
 
 test('stop and a newer start cancel a tab start that still waits for its render', async () => {
@@ -494,6 +544,7 @@ test('a re-layout of the old score that ends first does not settle a newer rende
 test('lines that end at a section on a new line keep their natural width, also after a resize', async () => {
   const doc = barsDoc(10);
   for (const bar of [4, 8]) doc.tracks[0].entries[bar * 4].marks = { section: { label: `S${bar}`, newLine: true } };
+  doc.tracks[0].entries[38].notes[0].lf = 2;
   const model = page.core.buildViewModel(doc);
   assert.deepEqual(model.lineBreaks, [4, 8]);
   await show(model, 0);
@@ -506,6 +557,15 @@ test('lines that end at a section on a new line keep their natural width, also a
   await until('the re-layout', () => renders() > count);
   const narrow = lines();
   for (const bar of [4, 8]) assert.ok(narrow.some((l) => l.bars[0] === bar), `a line starts at bar ${bar}: ${JSON.stringify(narrow)}`);
+  // The finger mark follows its beat onto the re-laid-out system.
+  const mark = page.element.querySelector<HTMLElement>('.brindlet-finger')!;
+  const beat = beatBounds(9, 2);
+  const block = mark.parentElement!;
+  assert.near(parseFloat(mark.style.left), beat.onNotesX - block.offsetLeft, 0.01);
+  const tabBar = lookup()
+    .findBeats(libraryBeat(9, 2))!
+    .reduce((a, b) => (b.realBounds.y > a.realBounds.y ? b : a)).barBounds.visualBounds;
+  assert.ok(block.offsetTop <= tabBar.y && tabBar.y < block.offsetTop + block.offsetHeight, 'in the block of its system');
   page.element.style.width = '';
   await until('the re-layout back', () => renders() > count + 1);
   assert.deepEqual(lines().map((l) => l.bars), [[0, 1, 2, 3], [4, 5, 6, 7], [8, 9]]);
