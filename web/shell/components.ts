@@ -6,7 +6,6 @@ import { SongPlayer } from '../view/song-player.ts';
 import { HelpView } from './help-view.ts';
 import { CommandPalette } from './palette-window.ts';
 import type { ShellComponents } from './parts.ts';
-import { runShellSelfTest } from './selftest.ts';
 import { createSongFlows } from './song-flows.ts';
 
 export function programComponents(core: Core): ShellComponents {
