@@ -16,7 +16,6 @@ export function programComponents(core: Core): ShellComponents {
     createPalette: (options) => CommandPalette({ ...options, search: (query) => core.searchCommands(query) }),
     createHelpView: (options) => HelpView(options),
     createSongFlows: (context) => createSongFlows(context),
-    runSelfTest: (context, songs, script, restored) => runShellSelfTest(context, songs, script, restored),
   };
 }
 
