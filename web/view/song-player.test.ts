@@ -7,6 +7,7 @@ import type { Core } from '../core/core.ts';
 import type { AudioState } from '../core/types.ts';
 import {
   cantPlayFormat,
+  durationSettleMs,
   loadAnswerMs,
   noPlayableAudio,
   songMimeType,
@@ -129,7 +130,8 @@ test('a failed load keeps the song that plays, and lets its own element and URL 
     ['an error', (e) => e.fail(), cantPlayFormat],
     ['no finite duration', (e) => e.answer(Infinity), noPlayableAudio],
     ['an unknown duration', (e) => e.answer(NaN), noPlayableAudio],
-    ['a zero duration', (e) => e.answer(0), noPlayableAudio],
+    ['a zero duration that stays', (e) => e.answer(0), noPlayableAudio],
+    ['an error after the metadata', (e) => (e.answer(0), e.fail()), cantPlayFormat],
     ['no answer at all', () => mock.timers.tick(loadAnswerMs), cantPlayFormat],
   ];
   for (const [what, answer, reason] of cases) {
@@ -141,6 +143,7 @@ test('a failed load keeps the song that plays, and lets its own element and URL 
       const attempt = r.player.load(new Uint8Array([9]), '/music/broken.mp3');
       const broken = r.last();
       answer(broken);
+      mock.timers.tick(durationSettleMs);
       await assert.rejects(attempt, { message: reason });
       assert.equal(broken.released, true, 'the failed element lets its decoder go');
       assert.deepEqual(r.revoked, ['blob:song-2']);
@@ -151,6 +154,19 @@ test('a failed load keeps the song that plays, and lets its own element and URL 
       assert.equal(first.currentTime, 6, 'the player still drives the first song');
     });
   }
+});
+
+test('a duration that comes in just after the metadata is waited for', async () => {
+  const r = rig();
+  const done = r.player.load(new Uint8Array([1]), '/music/take.aac');
+  const element = r.last();
+  element.answer(0);
+  mock.timers.tick(100);
+  element.duration = 5.02;
+  mock.timers.tick(20);
+  assert.equal(await done, 5.02);
+  mock.timers.tick(durationSettleMs);
+  assert.deepEqual(r.revoked, [], 'the song stays loaded');
 });
 
 test('a second load unloads the first song only once it has succeeded', async () => {

@@ -103,24 +103,43 @@ function startPlayback(element: HTMLMediaElement): void {
   }
 }
 
+// Some streams (raw ADTS AAC in WebKitGTK) report their metadata with a
+// duration of 0 and learn the real one a few tens of milliseconds later,
+// without a further event: the duration is watched this long before the
+// song counts as having no audio.
+export const durationSettleMs = 2000;
+const durationPollMs = 20;
+
+const playableDuration = (d: number) => Number.isFinite(d) && d > 0;
+
 // The element's first answer: its duration once the metadata is in, or a
 // rejection when it reports an error or stays silent for `ms`.
 function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number> {
   return new Promise<number>((resolve, reject) => {
+    let poll: ReturnType<typeof setInterval> | undefined;
     const done = () => {
       clearTimeout(timer);
+      clearInterval(poll);
       element.removeEventListener('loadedmetadata', metadata);
       element.removeEventListener('error', failed);
     };
-    const metadata = () => {
+    const settle = () => {
       done();
       resolve(element.duration);
+    };
+    const metadata = () => {
+      if (playableDuration(element.duration)) return settle();
+      clearTimeout(timer);
+      timer = setTimeout(settle, durationSettleMs);
+      poll = setInterval(() => {
+        if (playableDuration(element.duration)) settle();
+      }, durationPollMs);
     };
     const failed = () => {
       done();
       reject(new Error(cantPlayFormat));
     };
-    const timer = setTimeout(failed, ms);
+    let timer = setTimeout(failed, ms);
     element.addEventListener('loadedmetadata', metadata);
     element.addEventListener('error', failed);
   });
@@ -214,7 +233,7 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
       let duration: number;
       try {
         duration = await firstAnswer(made.element, answerMs);
-        if (!(Number.isFinite(duration) && duration > 0)) throw new Error(noPlayableAudio);
+        if (!playableDuration(duration)) throw new Error(noPlayableAudio);
       } catch (e) {
         made.detach();
         release(made.element);

@@ -1,0 +1,231 @@
+// Songs through the web view's real media stack, in the real program under
+// Xvfb (page suite "song" with instructions):
+// - every format the song player lists, as a 5 s, 440 Hz tone written by
+//   GStreamer's gst-launch-1.0 (Debian package gstreamer1.0-tools), read with
+//   read_bytes and played;
+// - the pitch kept at half speed, measured in the sound itself: the program
+//   plays into a PulseAudio server of its own (Debian package pulseaudio)
+//   whose null sink is recorded with parec. (The web view's analyser nodes
+//   can't tell: they hear the song before its rate is applied.)
+// Every process started here is bounded by a timeout and ended by its id.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { e2eProgram, sleep, startXServer, stopAll, tempFolder, type XServer } from './harness.ts';
+import { runPageSuite, type SuiteRun } from './page-suite-run.ts';
+
+// No demuxer for Core Audio files ships with GStreamer's good, bad and libav
+// plugin sets: the web view cannot open them on this platform.
+const unplayable = ['caf'];
+
+const tone =
+  'audiotestsrc wave=sine freq=440 volume=0.5 num-buffers=215 samplesperbuffer=1024 ! audio/x-raw,rate=44100,channels=1 ! audioconvert';
+const encoders: Record<string, string> = {
+  mp3: 'lamemp3enc ! xingmux',
+  m4a: 'avenc_aac ! mp4mux',
+  mp4: 'avenc_aac ! mp4mux',
+  aac: 'avenc_aac ! aacparse ! audio/mpeg,stream-format=adts',
+  wav: 'wavenc',
+  aif: 'aiffmux',
+  aiff: 'aiffmux',
+  flac: 'flacenc',
+  caf: 'audio/x-raw,format=S16BE ! avmux_caf',
+};
+
+function needs(program: string, debianPackage: string): void {
+  const found = spawnSync('sh', ['-c', `command -v ${program}`], { timeout: 5000 }).status === 0;
+  assert.ok(found, `${program} is missing; it comes with the Debian package ${debianPackage}`);
+}
+
+// Writes the tone in each format.
+function writeToneSongs(dir: string): Record<string, string> {
+  needs('gst-launch-1.0', 'gstreamer1.0-tools');
+  const songs: Record<string, string> = {};
+  for (const [extension, encoder] of Object.entries(encoders)) {
+    const path = join(dir, `tone.${extension}`);
+    const pipeline = `${tone} ! ${encoder} ! filesink location=${path}`;
+    const run = spawnSync('gst-launch-1.0', ['-q', ...pipeline.split(' ')], { encoding: 'utf8', timeout: 30000 });
+    assert.equal(run.status, 0, `writing ${extension}: ${run.error?.message ?? ''}${run.stderr}${run.stdout}`);
+    assert.ok(existsSync(path), `${path} was written`);
+    songs[extension] = path;
+  }
+  return songs;
+}
+
+function caseResults(run: SuiteRun): { name: string; pass: boolean; message: string }[] {
+  assert.ok(run.report, `the page wrote no report; ${run.problem}\nstderr:\n${run.stderr.slice(-4000)}`);
+  return run.report.cases;
+}
+
+function finished(run: SuiteRun): void {
+  assert.ok(run.report?.done && !run.problem && !run.report.failure, `${run.problem} ${run.report?.failure ?? ''}`);
+}
+
+interface Pulse {
+  server: string;
+  stop(): void;
+}
+
+function ended(child: ChildProcess): void {
+  if (child.pid && child.exitCode === null && child.signalCode === null) process.kill(child.pid, 'SIGTERM');
+}
+
+// A PulseAudio server of the test's own with one null sink, "out".
+async function startPulse(dir: string): Promise<Pulse> {
+  needs('pulseaudio', 'pulseaudio');
+  const socket = join(dir, 'native');
+  const env = { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir, DBUS_SESSION_BUS_ADDRESS: undefined, DISPLAY: undefined };
+  const child = spawn(
+    'pulseaudio',
+    [
+      '-n',
+      '--daemonize=no',
+      '--exit-idle-time=-1',
+      '--disable-shm=yes',
+      '--use-pid-file=no',
+      '--log-target=stderr',
+      '-L',
+      `module-native-protocol-unix socket=${socket} auth-anonymous=1`,
+      '-L',
+      'module-null-sink sink_name=out rate=44100 channels=1',
+    ],
+    { env, stdio: ['ignore', 'ignore', 'pipe'] },
+  );
+  let log = '';
+  child.stderr!.on('data', (c: Buffer) => (log += c.toString()));
+  const server = `unix:${socket}`;
+  const end = Date.now() + 15000;
+  while (spawnSync('pactl', ['info'], { env: { ...env, PULSE_SERVER: server }, timeout: 5000 }).status !== 0) {
+    if (Date.now() > end || child.exitCode !== null) {
+      ended(child);
+      throw new Error(`PulseAudio did not start:\n${log}`);
+    }
+    await sleep(200);
+  }
+  return { server, stop: () => ended(child) };
+}
+
+// Records the null sink as 16-bit mono samples at 44.1 kHz until stopped.
+function record(pulse: Pulse): { stop: () => Promise<Int16Array> } {
+  const child = spawn('parec', ['-d', 'out.monitor', '--rate=44100', '--channels=1', '--format=s16le', '--raw'], {
+    env: { ...process.env, PULSE_SERVER: pulse.server },
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const chunks: Buffer[] = [];
+  child.stdout!.on('data', (c: Buffer) => chunks.push(c));
+  const limit = setTimeout(() => ended(child), 120000);
+  return {
+    async stop() {
+      clearTimeout(limit);
+      const done = new Promise((r) => child.on('exit', r));
+      ended(child);
+      await done;
+      const bytes = Buffer.concat(chunks);
+      return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
+    },
+  };
+}
+
+const rate = 44100;
+
+// The stretches of sound, as [first, end) sample ranges, split by silence.
+function soundingParts(samples: Int16Array): [number, number][] {
+  const step = rate / 50;
+  const parts: [number, number][] = [];
+  let from = -1;
+  for (let at = 0; at + step <= samples.length; at += step) {
+    let sum = 0;
+    for (let i = at; i < at + step; i++) sum += (samples[i] / 32768) ** 2;
+    const loud = Math.sqrt(sum / step) > 0.02;
+    if (loud && from < 0) from = at;
+    if (!loud && from >= 0) {
+      if (at - from > rate / 2) parts.push([from, at]);
+      from = -1;
+    }
+  }
+  return parts;
+}
+
+// The strongest frequency between 100 and 1000 Hz, to the hertz (Goertzel).
+function strongestFrequency(samples: Int16Array, from: number, to: number): number {
+  let best = 0;
+  let bestPower = -1;
+  for (let f = 100; f <= 1000; f++) {
+    const k = 2 * Math.cos((2 * Math.PI * f) / rate);
+    let s1 = 0;
+    let s2 = 0;
+    for (let i = from; i < to; i++) {
+      const s0 = samples[i] / 32768 + k * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    const power = s1 * s1 + s2 * s2 - k * s1 * s2;
+    if (power > bestPower) [best, bestPower] = [f, power];
+  }
+  return best;
+}
+
+let server: XServer;
+before(async () => {
+  assert.ok(existsSync(e2eProgram), `${e2eProgram} is not built`);
+  server = await startXServer();
+});
+after(() => {
+  stopAll();
+  server?.stop();
+});
+
+test('every listed song format that the platform decodes plays through read_bytes', { timeout: 240000 }, async (t) => {
+  const dir = tempFolder();
+  try {
+    const songs = writeToneSongs(dir.path);
+    const run = await runPageSuite(server, 'song', { timeoutMs: 200000, instructions: { songs, unplayable } });
+    for (const c of caseResults(run)) {
+      await t.test(c.name, () => {
+        if (!c.pass) assert.fail(c.message);
+      });
+    }
+    t.diagnostic(JSON.stringify(run.report?.figures));
+    assert.equal(run.report?.cases.length, Object.keys(songs).length, 'one case per format');
+    finished(run);
+  } finally {
+    dir.remove();
+  }
+});
+
+test('a 440 Hz tone played at 50 % still sounds at 440 Hz in the audio output', { timeout: 120000 }, async (t) => {
+  const dir = tempFolder();
+  const pulse = await startPulse(dir.path);
+  try {
+    const recording = record(pulse);
+    // The program takes the server from the environment it inherits.
+    process.env.PULSE_SERVER = pulse.server;
+    let run: SuiteRun;
+    try {
+      run = await runPageSuite(server, 'song', { timeoutMs: 90000, instructions: { pitch: true } });
+    } finally {
+      delete process.env.PULSE_SERVER;
+    }
+    const samples = await recording.stop();
+    for (const c of caseResults(run)) assert.ok(c.pass, `${c.name}: ${c.message}`);
+    finished(run);
+
+    const parts = soundingParts(samples);
+    const heard = parts.map(([from, to]) => {
+      const middle = Math.floor((from + to) / 2);
+      return strongestFrequency(samples, middle - rate / 2, middle + rate / 2);
+    });
+    const lengths = parts.map(([from, to]) => Math.round(((to - from) / rate) * 10) / 10);
+    t.diagnostic(`sounding parts (s): ${lengths.join(', ')}; strongest frequencies (Hz): ${heard.join(', ')}`);
+    assert.equal(parts.length, 3, 'three tones with silence between');
+    assert.ok(Math.abs(heard[0] - 440) <= 3, `full speed: ${heard[0]} Hz`);
+    assert.ok(Math.abs(heard[1] - 440) <= 3, `half speed, pitch kept: ${heard[1]} Hz`);
+    assert.ok(Math.abs(heard[2] - 220) <= 3, `the control, a 220 Hz tone: ${heard[2]} Hz`);
+  } finally {
+    pulse.stop();
+    dir.remove();
+  }
+});
