@@ -120,10 +120,11 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   let cursorMoved: (rect: CaretRect | null) => void = () => {};
   let drawnRect: CaretRect | null = null;
   let playerReady = false;
-  let readyWaiters: (() => void)[] = [];
-  // Raised by stop() and every togglePlay: a start still waiting for the
-  // render or the player goes ahead only while its number is the newest.
-  let startNumber = 0;
+  let ready: () => void = () => {};
+  const playerReadied = new Promise<void>((r) => (ready = r));
+  // A tab start still waiting for the render or the player: stop() and the
+  // next togglePlay call this, and the start answers false at once.
+  let cancelStart: (() => void) | null = null;
 
   const rendered = () => ({ score: api.score, lookup: api.boundsLookup });
 
@@ -187,9 +188,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
 
   api.playerReady.on(() => {
     playerReady = true;
-    const waiting = readyWaiters;
-    readyWaiters = [];
-    for (const go of waiting) go();
+    ready();
   });
   api.resize.on(() => queue.relayoutStarted());
   api.postRenderFinished.on(() => {
@@ -226,22 +225,23 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
         api.pause();
         return false;
       }
-      const mine = ++startNumber;
-      await queue.settled();
-      if (mine !== startNumber) return false;
+      cancelStart?.();
+      const cancelled = new Promise<false>((r) => (cancelStart = () => r(false)));
+      const mine = cancelStart;
+      const unlessCancelled = (wait: Promise<void>) => Promise.race([wait.then(() => true), cancelled]);
+      if (!(await unlessCancelled(queue.settled()))) return false;
       const tick = startTick(api.score, state.beats, entry);
       api.metronomeVolume = metronome ? 1 : 0;
       api.countInVolume = countIn ? 1 : 0;
-      if (!playerReady) {
-        await new Promise<void>((go) => readyWaiters.push(go));
-        if (mine !== startNumber) return false;
-      }
+      if (!playerReady && !(await unlessCancelled(playerReadied))) return false;
+      if (cancelStart === mine) cancelStart = null;
       api.tickPosition = tick;
       api.play();
       return true;
     },
     stop() {
-      startNumber += 1;
+      cancelStart?.();
+      cancelStart = null;
       if (isPlaying()) api.stop();
     },
     async beginPrint() {

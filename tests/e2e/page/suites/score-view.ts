@@ -173,9 +173,12 @@ test('a second start pauses; a third starts again at its own entry; stop while p
 test('stop and a newer start cancel a tab start that still waits for its render', async () => {
   const first = page.core.buildViewModel(bassDoc(quarters([9, 9, 9, 9, 2])));
   page.view.show(first, 0, null, false);
+  let rendered = false;
+  void page.view.settled().then(() => (rendered = true));
   const cancelled = page.view.togglePlay(0, false, false);
   page.view.stop();
   assert.equal(await cancelled, false, 'stopped before it started');
+  assert.equal(rendered, false, 'answered at once, not when the render ends');
   await sleep(500);
   assert.equal(page.view.diagnostics().playing, false, 'nothing plays after the stop');
 
