@@ -50,8 +50,15 @@ std::optional<std::string> GtkShell::build(AppContext& context, HostContext& hos
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   installBridge(content, *this);
 
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext,
-                                            "user-content-manager", content, nullptr));
+  // The page is the program's own: its song may start without a key press in
+  // the same moment, as when the song player rebuilds its media element after
+  // the machine slept or the audio devices changed.
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext, "user-content-manager",
+                              content, "website-policies", policies, nullptr));
+  g_object_unref(policies);
   g_object_unref(content);
   if (!view) return std::string("the web view could not be made");
   view_ = WEBKIT_WEB_VIEW(view);
