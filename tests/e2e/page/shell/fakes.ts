@@ -18,6 +18,7 @@ import type {
 } from '../../../../web/shell/parts.ts';
 import type { ShellHost } from '../../../../web/shell/shell-host.ts';
 import type { CaretRect } from '../../../../web/shell/status-strip.ts';
+import shellCss from '../../../../web/shell/shell.css' with { type: 'text' };
 
 let corePromise: Promise<Core> | undefined;
 export function loadCore(): Promise<Core> {
@@ -213,8 +214,14 @@ export interface TestShell {
   chips(): string[];
 }
 
-// Builds the page skeleton afresh.
+// Builds the page skeleton afresh, with the page's own stylesheet.
 export function freshPage(): void {
+  if (!document.getElementById('shell-style')) {
+    const style = document.createElement('style');
+    style.id = 'shell-style';
+    style.textContent = shellCss;
+    document.head.append(style);
+  }
   document.body.replaceChildren();
   document.body.className = '';
   for (const [tag, id] of [

@@ -355,6 +355,23 @@ test('the chips follow the status record on every refresh', async () => {
   assert.equal(t.chips().at(-1), 'chip mode:1 selected');
 });
 
+test('the status strip is placed at every caret report and hidden without a caret', async () => {
+  const t = await startTestShell();
+  const strip = document.getElementById('status')!;
+  const score = document.getElementById('score')!;
+  t.view.caret = { x: 100, y: 200, h: 80 };
+  t.shell.refresh();
+  assert.equal(strip.hidden, false);
+  assert.deepEqual([strip.style.left, strip.style.top], ['96px', '170px']);
+  t.view.caret = { x: score.clientWidth - 2, y: 10, h: 80 };
+  t.shell.refresh();
+  assert.equal(strip.style.left, `${score.clientWidth - strip.offsetWidth - 8}px`, 'kept 8 px inside the right edge');
+  assert.equal(strip.style.top, '4px');
+  t.view.caret = null;
+  t.shell.refresh();
+  assert.equal(strip.hidden, true);
+});
+
 test('a bare modifier key is claimed, refreshes and leaves print mode', async () => {
   const t = await startTestShell();
   for (const code of ['ShiftLeft', 'ControlLeft', 'AltLeft']) {
