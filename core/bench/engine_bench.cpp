@@ -1,4 +1,5 @@
-// The engine's key press and the memory its undo history holds.
+// The engine's key press, opening and saving through it, and the memory its
+// undo history holds.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "bench/fixtures.h"
+#include "document/file_format.h"
 #include "document/layout.h"
 #include "document/score_text.h"
 #include "document/view_model.h"
@@ -75,19 +77,21 @@ BENCHMARK(BM_KeyPressWithRefresh)
 // call (one layout for the score text, the beats and the line breaks), on a
 // document whose notes carry fingers.
 void BM_KeyPressWithViewModel(benchmark::State& state) {
-  EditorEngine e = engineAtTheEnd(static_cast<int>(state.range(0)));
-  for (int i = 0; i < e.entryCount(); i += 3) {
-    TabNote& n = e.entries().mut(static_cast<std::size_t>(i)).notes[0];
-    n.lf = 1 + i % 4;
-    n.rf = "i";
-  }
+  EditorOptions options;
+  options.doc = bench::fingeredDocument(static_cast<int>(state.range(0)));
+  EditorEngine e(std::move(options));
+  e.cursor = e.entryCount();
   KeyStroke five;
   five.code = "Digit5";
   for (auto _ : state) {
     std::vector<std::string> notices = e.key(five);
     ScoreViewModel model = buildViewModel(e.doc);
+    StatusRecord status = e.status();
+    std::vector<Effect> effects = e.takeEffects();
     benchmark::DoNotOptimize(notices);
     benchmark::DoNotOptimize(model);
+    benchmark::DoNotOptimize(status);
+    benchmark::DoNotOptimize(effects);
     state.PauseTiming();
     e.undo();
     state.ResumeTiming();
@@ -100,6 +104,61 @@ BENCHMARK(BM_KeyPressWithViewModel)
     ->Arg(10000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
+
+// A key that only moves the caret, with what the refresh after it reads: the
+// document is unchanged, so no view model is built.
+void BM_CaretKey(benchmark::State& state) {
+  EditorOptions options;
+  options.doc = bench::fingeredDocument(static_cast<int>(state.range(0)));
+  EditorEngine e(std::move(options));
+  e.cursor = 100;
+  KeyStroke left;
+  left.code = "ArrowLeft";
+  KeyStroke right;
+  right.code = "ArrowRight";
+  bool toLeft = false;
+  for (auto _ : state) {
+    toLeft = !toLeft;
+    std::vector<std::string> notices = e.key(toLeft ? left : right);
+    StatusRecord status = e.status();
+    std::vector<Effect> effects = e.takeEffects();
+    benchmark::DoNotOptimize(notices);
+    benchmark::DoNotOptimize(status);
+    benchmark::DoNotOptimize(effects);
+  }
+  setEntries(state, e);
+}
+BENCHMARK(BM_CaretKey)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+const SavedAudio kSong{"/songs/take.mp3", 1.5, 9.25, 80};
+
+// Opening a document file text into the engine, as the page's open does.
+void BM_OpenFile(benchmark::State& state) {
+  const std::string text =
+      serializeDocument(bench::fingeredDocument(static_cast<int>(state.range(0))), kSong);
+  EditorEngine e;
+  for (auto _ : state) {
+    Expected<std::optional<SavedAudio>> opened = e.openFile(text);
+    if (!opened) state.SkipWithError(opened.error().c_str());
+    benchmark::DoNotOptimize(opened);
+  }
+  setEntries(state, e);
+}
+BENCHMARK(BM_OpenFile)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The file text of the engine's document with its song link, as a save writes it.
+void BM_FileText(benchmark::State& state) {
+  EditorOptions options;
+  options.doc = bench::fingeredDocument(static_cast<int>(state.range(0)));
+  EditorEngine e(std::move(options));
+  e.audioLoaded(kSong.path, 60, kSong);
+  for (auto _ : state) {
+    std::string text = e.fileText();
+    benchmark::DoNotOptimize(text);
+  }
+  setEntries(state, e);
+}
+BENCHMARK(BM_FileText)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Heap bytes of a text beyond its own record (libstdc++ keeps up to 15
 // characters inside it).

@@ -31,4 +31,15 @@ TabDocument eighthNoteDocument(int bars) {
   return doc;
 }
 
+TabDocument fingeredDocument(int bars) {
+  TabDocument doc = eighthNoteDocument(bars);
+  EntryList& entries = doc.tracks[0].entries;
+  for (std::size_t i = 0; i < entries.size(); i += 3) {
+    TabNote& n = entries.mut(i).notes[0];
+    n.lf = 1 + static_cast<int>(i % 4);
+    n.rf = "i";
+  }
+  return doc;
+}
+
 }  // namespace brindlet::bench

@@ -9,4 +9,8 @@ namespace brindlet::bench {
 // that runs over the barline (so a tie crosses every barline).
 TabDocument eighthNoteDocument(int bars);
 
+// The same with a fretting and a plucking finger on every third entry, as the
+// finger marks of a refresh see them.
+TabDocument fingeredDocument(int bars);
+
 }  // namespace brindlet::bench

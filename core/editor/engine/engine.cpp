@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/rhythm.h"
+
 namespace brindlet {
 
 EditorEngine::EditorEngine(EditorOptions options)
@@ -49,6 +51,7 @@ const ModifierMap& EditorEngine::modifiers() const {
 
 void EditorEngine::load(TabDocument newDoc) {
   doc = std::move(newDoc);
+  ++revision_;
   cursor = entryCount();
   anchor.reset();
   field.reset();
@@ -64,6 +67,33 @@ void EditorEngine::load(TabDocument newDoc) {
 }
 
 void EditorEngine::markSaved() { dirty = false; }
+
+std::optional<std::string> EditorEngine::restoreEditing(const EditingState& state) {
+  if (state.duration && !isNoteValue(*state.duration)) {
+    return "duration: " + std::to_string(*state.duration) + " is not a note value (1, 2, 4, 8, 16 or 32)";
+  }
+  const std::optional<int> tupletSize = state.tuplet ? *state.tuplet : std::nullopt;
+  if (tupletSize && (*tupletSize < 5 || *tupletSize > 7)) {
+    return "tuplet: " + std::to_string(*tupletSize) + " is not 5, 6 or 7";
+  }
+  if (tupletSize && state.triplet.value_or(false))
+    return std::string("triplet and tuplet modes exclude each other");
+
+  if (state.cursor) cursor = std::clamp(*state.cursor, 0, entryCount());
+  if (state.duration) duration = *state.duration;
+  if (state.metronome) metronome = *state.metronome;
+  if (state.countIn) countIn = *state.countIn;
+  if (state.triplet) {
+    triplet = *state.triplet;
+    if (triplet) tuplet.reset();
+  }
+  if (state.tuplet) {
+    tuplet = *state.tuplet;
+    if (tuplet) triplet = false;
+  }
+  if (state.dirty) dirty = *state.dirty;
+  return std::nullopt;
+}
 
 void EditorEngine::effect(Effect e) { effects.push_back(e); }
 

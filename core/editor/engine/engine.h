@@ -26,6 +26,7 @@
 #include "editor/keys/keymap.h"
 #include "editor/palette/palette_table.h"
 #include "editor/transport/audio_state.h"
+#include "util/expected.h"
 
 namespace brindlet {
 
@@ -71,6 +72,21 @@ struct StatusRecord {
   std::optional<std::string> pendingSection;  // the pending section's label
   bool dirty = false;
   friend bool operator==(const StatusRecord&, const StatusRecord&) = default;
+};
+
+// The editing state the shell writes back after a reconnect, when the page
+// was reloaded and the document loaded again; a member left empty is not
+// written.
+struct EditingState {
+  std::optional<int> cursor = {};    // held within 0 and the entry count
+  std::optional<int> duration = {};  // a note value: 1, 2, 4, 8, 16 or 32
+  std::optional<bool> metronome = {};
+  std::optional<bool> countIn = {};
+  std::optional<bool> triplet = {};  // on ends a tuplet mode
+  // 5, 6 or 7, or no tuplet mode (an empty inner value); a tuplet mode ends
+  // triplet mode.
+  std::optional<std::optional<int>> tuplet = {};
+  std::optional<bool> dirty = {};
 };
 
 class EditorEngine {
@@ -123,9 +139,28 @@ class EditorEngine {
   // The string-modifier map of the current tuning's family.
   const ModifierMap& modifiers() const;
 
+  // Changes with every change of the document (a recorded step, undo, redo,
+  // load), so that an unchanged revision means an unchanged document and a
+  // refresh can keep what it built from it.
+  unsigned revision() const { return revision_; }
+
   // --- Inputs handled here
   void load(TabDocument newDoc);
   void markSaved();
+  // Writes back the editing state of a reconnect. A bad value is refused with
+  // its text and nothing is written; the triplet and tuplet modes exclude
+  // each other, so giving both on is refused too.
+  std::optional<std::string> restoreEditing(const EditingState& state);
+
+  // --- The document file texts of the engine's document
+  // Reads a document file text and loads its document as `load` does;
+  // answers the file's song link. A refused text (with the reader's own
+  // words) changes nothing.
+  Expected<std::optional<SavedAudio>> openFile(std::string_view text);
+  // The document file text of the document with the song link.
+  std::string fileText() const;
+  // The plain-text tab of the document.
+  std::string textTab() const;
 
   // --- Operations the handlers share
   void effect(Effect e);
@@ -282,6 +317,8 @@ class EditorEngine {
     return text ? &*text : nullptr;
   }
   void restore(std::vector<UndoStep>& from, std::vector<UndoStep>& to, const char* emptyText);
+
+  unsigned revision_ = 0;
 };
 
 }  // namespace brindlet

@@ -13,6 +13,7 @@ void EditorEngine::pushUndo(TabDocument before, int cursorBefore) {
   undoStack.push_back(UndoStep{std::move(before), cursorBefore});
   redoStack.clear();
   dirty = true;
+  ++revision_;
 }
 
 void EditorEngine::undo() { restore(undoStack, redoStack, "Nothing to undo"); }
@@ -28,6 +29,7 @@ void EditorEngine::restore(std::vector<UndoStep>& from, std::vector<UndoStep>& t
   from.pop_back();
   to.push_back(UndoStep{doc, cursor});
   doc = std::move(step.doc);
+  ++revision_;
   cursor = std::min(step.cursor, entryCount());
   anchor.reset();
   // Also when the document is now the saved one: the history does not know.

@@ -15,6 +15,19 @@ namespace {
 constexpr int kSessions = 60;
 constexpr int kStrokes = 250;
 
+// The document and its revision before an input: a refresh keeps what it
+// built while the revision stands, so a document that changed must come with
+// a new revision.
+class DocumentWatch {
+ public:
+  explicit DocumentWatch(const EditorEngine& e) : doc_(e.doc), revision_(e.revision()) {}
+  bool revisionFollows(const EditorEngine& e) const { return e.revision() != revision_ || e.doc == doc_; }
+
+ private:
+  TabDocument doc_;
+  unsigned revision_;
+};
+
 // The end of a session: the reader takes what the engine wrote, undoing every
 // step leads back to the first document and redoing them to the last. A
 // session may end with steps of its own to redo: only the steps undone here
@@ -57,7 +70,9 @@ TEST(EngineProperty, RandomStrokesKeepEveryInvariantAndUndoAllTheWayBack) {
       }
       const KeyStroke s = strokes.next(e.field.has_value());
       trail += test::describe(s) + ' ';
+      const DocumentWatch watch(e);
       if (e.claims(s)) e.key(s);
+      ASSERT_TRUE(watch.revisionFollows(e)) << "session " << session << " after " << trail;
       if (i % 50 == 0) e.takeEffects();
       const std::string fault = test::engineFault(e);
       ASSERT_EQ(fault, "") << "session " << session << " after " << trail;
@@ -103,6 +118,7 @@ TEST(EngineProperty, PaletteCommandsAmongStrokesKeepEveryInvariant) {
 
     std::string trail;
     for (int i = 0; i < kSteps; ++i) {
+      const DocumentWatch watch(e);
       if (test::chance(rng, 40)) {
         const RandomCommand c = randomCommand(rng);
         trail += c.id + '(';
@@ -121,6 +137,7 @@ TEST(EngineProperty, PaletteCommandsAmongStrokesKeepEveryInvariant) {
         trail += test::describe(s) + ' ';
         if (e.claims(s)) e.key(s);
       }
+      ASSERT_TRUE(watch.revisionFollows(e)) << "session " << session << " after " << trail;
       if (i % 40 == 0) e.takeEffects();
       const std::string fault = test::engineFault(e);
       ASSERT_EQ(fault, "") << "session " << session << " after " << trail;

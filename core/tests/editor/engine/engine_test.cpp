@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "document/presets.h"
 #include "tests/builders.h"
+#include "tests/editor/palette/command_checks.h"
 #include "tests/engine_builders.h"
 
 namespace brindlet {
@@ -206,6 +209,139 @@ TEST(EditorEngine, ModifiersFollowTheTrackTuningFamily) {
   odd.family = "Baritone";
   e.load(newDocument(odd));
   EXPECT_TRUE(e.modifiers().empty());
+}
+
+TEST(EditorEngine, TheRevisionChangesWithEveryChangeOfTheDocumentOnly) {
+  struct Case {
+    const char* what;
+    std::function<void(EditorEngine&)> input;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"a fret key", [](EditorEngine& e) { test::press(e, "Digit3"); }, true},
+      {"a recorded step that changes nothing", [](EditorEngine& e) { e.commit([] {}); }, true},
+      {"undo", [](EditorEngine& e) { e.undo(); }, true},
+      {"redo", [](EditorEngine& e) { e.redo(); }, true},
+      {"load", [](EditorEngine& e) { e.load(docWith({hit(4)})); }, true},
+      {"a document operation",
+       [](EditorEngine& e) {
+         e.runCommand("tempo", test::argsOf({{"bpm", "90"}}));
+       },
+       true},
+      {"a refused document operation",
+       [](EditorEngine& e) {
+         e.runCommand("tempo", test::argsOf({{"bpm", "9"}}));
+       },
+       false},
+      {"an operation that refuses after changing the document",
+       [](EditorEngine& e) {
+         e.docChange([](TabDocument& doc) {
+           doc.tempo = 60;
+           return EditResult{false, "no", std::nullopt};
+         });
+       },
+       false},
+      {"undo with nothing to undo",
+       [](EditorEngine& e) {
+         e.undoStack.clear();
+         e.undo();
+       },
+       false},
+      {"a caret key", [](EditorEngine& e) { test::press(e, "ArrowLeft"); }, false},
+      {"a selection", [](EditorEngine& e) { test::press(e, "Shift+ArrowLeft"); }, false},
+      {"a mode", [](EditorEngine& e) { test::press(e, "KeyM"); }, false},
+      {"a note length", [](EditorEngine& e) { test::press(e, "Tab"); }, false},
+      {"a dot", [](EditorEngine& e) { test::press(e, "Period"); }, true},
+      {"saving", [](EditorEngine& e) { e.markSaved(); }, false},
+      {"the metronome", [](EditorEngine& e) { e.runCommand("metronome"); }, false},
+      {"a reconnect's editing state", [](EditorEngine& e) { e.restoreEditing(EditingState{.cursor = 0}); },
+       false},
+  };
+  for (const Case& c : cases) {
+    EditorEngine e(test::startingWith(docWith({hit(4), hit(4)})));
+    e.cursor = 2;
+    // Something to undo and something to redo.
+    e.commit([&e] { e.entries().push_back(hit(8)); });
+    e.commit([&e] { e.entries().push_back(hit(8)); });
+    e.undo();
+    const unsigned before = e.revision();
+    c.input(e);
+    EXPECT_EQ(e.revision() != before, c.changes) << c.what;
+  }
+}
+
+TEST(EditorEngine, RestoreEditingWritesTheGivenMembersOnly) {
+  EditorEngine e(test::startingWith(docWith({hit(4), hit(4), hit(4)})));
+  e.metronome = true;
+  EXPECT_EQ(e.restoreEditing(EditingState{.cursor = 2, .duration = 16, .countIn = true, .tuplet = 6}),
+            std::nullopt);
+  EXPECT_EQ(e.cursor, 2);
+  EXPECT_EQ(e.duration, 16);
+  EXPECT_TRUE(e.metronome) << "a member left empty is not written";
+  EXPECT_TRUE(e.countIn);
+  EXPECT_EQ(e.tuplet, 6);
+  EXPECT_FALSE(e.dirty);
+  EXPECT_EQ(e.restoreEditing(EditingState{.metronome = false, .dirty = true}), std::nullopt);
+  EXPECT_FALSE(e.metronome);
+  EXPECT_TRUE(e.dirty);
+  EXPECT_EQ(e.cursor, 2);
+}
+
+TEST(EditorEngine, RestoreEditingClampsTheCursorAndKeepsTheModesApart) {
+  struct Case {
+    const char* what;
+    EditingState state;
+    int cursor;
+    bool triplet;
+    std::optional<int> tuplet;
+  };
+  // Each starts at cursor 1 in tuplet mode 5.
+  const Case cases[] = {
+      {"past the end", {.cursor = 99}, 3, false, 5},
+      {"before the start", {.cursor = -2}, 0, false, 5},
+      {"triplet mode ends the tuplet mode", {.triplet = true}, 1, true, std::nullopt},
+      {"triplet off keeps the tuplet mode", {.triplet = false}, 1, false, 5},
+      {"no tuplet mode", {.tuplet = std::optional<int>()}, 1, false, std::nullopt},
+      {"triplet on and no tuplet", {.triplet = true, .tuplet = std::optional<int>()}, 1, true, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EditorEngine e(test::startingWith(docWith({hit(4), hit(4), hit(4)})));
+    e.cursor = 1;
+    e.tuplet = 5;
+    EXPECT_EQ(e.restoreEditing(c.state), std::nullopt) << c.what;
+    EXPECT_EQ(e.cursor, c.cursor) << c.what;
+    EXPECT_EQ(e.triplet, c.triplet) << c.what;
+    EXPECT_EQ(e.tuplet, c.tuplet) << c.what;
+  }
+  EditorEngine e;
+  e.triplet = true;
+  EXPECT_EQ(e.restoreEditing(EditingState{.tuplet = 7}), std::nullopt);
+  EXPECT_FALSE(e.triplet) << "a tuplet mode ends triplet mode";
+  EXPECT_EQ(e.tuplet, 7);
+}
+
+TEST(EditorEngine, RestoreEditingRefusesABadValueAndWritesNothing) {
+  struct Case {
+    EditingState state;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {{.cursor = 0, .duration = 3}, "duration: 3 is not a note value (1, 2, 4, 8, 16 or 32)"},
+      {{.duration = 64, .metronome = true}, "duration: 64 is not a note value (1, 2, 4, 8, 16 or 32)"},
+      {{.cursor = 0, .tuplet = 4}, "tuplet: 4 is not 5, 6 or 7"},
+      {{.tuplet = 3}, "tuplet: 3 is not 5, 6 or 7"},
+      {{.duration = 8, .triplet = true, .tuplet = 6, .dirty = true},
+       "triplet and tuplet modes exclude each other"},
+  };
+  for (const Case& c : cases) {
+    EditorEngine e(test::startingWith(docWith({hit(4), hit(4)})));
+    e.cursor = 1;
+    EXPECT_EQ(e.restoreEditing(c.state), std::optional<std::string>(c.refusal));
+    EXPECT_EQ(e.cursor, 1) << c.refusal;
+    EXPECT_EQ(e.duration, 4) << c.refusal;
+    EXPECT_FALSE(e.metronome || e.triplet || e.dirty) << c.refusal;
+    EXPECT_EQ(e.tuplet, std::nullopt) << c.refusal;
+  }
 }
 
 TEST(EditorEngine, OnOff) {
