@@ -6,6 +6,7 @@ import { SongPlayer } from '../view/song-player.ts';
 import { HelpView } from './help-view.ts';
 import { CommandPalette } from './palette-window.ts';
 import type { ShellComponents } from './parts.ts';
+import { runShellSelfTest } from './selftest.ts';
 import { createSongFlows } from './song-flows.ts';
 
 export function programComponents(core: Core): ShellComponents {
@@ -16,6 +17,7 @@ export function programComponents(core: Core): ShellComponents {
     createPalette: (options) => CommandPalette({ ...options, search: (query) => core.searchCommands(query) }),
     createHelpView: (options) => HelpView(options),
     createSongFlows: (context) => createSongFlows(context),
+    runSelfTest: (context, songs, script, restored) => runShellSelfTest(context, songs, script, restored),
   };
 }
 
