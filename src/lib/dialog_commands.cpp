@@ -3,7 +3,7 @@
 // serving other calls while the user decides.
 #include <memory>
 
-#include "command_args.h"
+#include "host_args.h"
 #include "command_bodies.h"
 
 namespace brindlet {
@@ -23,7 +23,7 @@ void cmdPickOpen(HostContext& ctx, const Json&, Reply& reply) {
 }
 
 void cmdPickSave(HostContext& ctx, const Json& json, Reply& reply) {
-  CommandArgs args("pick_save", json);
+  HostArgs args("pick_save", json);
   Expected<std::string> suggested = args.text("suggested");
   if (!suggested) return reply(Answer::error(suggested.error()));
   Expected<std::string> kind = args.text("kind");
@@ -43,7 +43,7 @@ void cmdPickAudio(HostContext& ctx, const Json&, Reply& reply) {
 }
 
 void cmdConfirmDiscard(HostContext& ctx, const Json& json, Reply& reply) {
-  CommandArgs args("confirm_discard", json);
+  HostArgs args("confirm_discard", json);
   Expected<std::string> message = args.text("message");
   if (!message) return reply(Answer::error(message.error()));
   ctx.platform.showMessageDialog({"Unsaved changes", *message, "Discard", "Cancel"},

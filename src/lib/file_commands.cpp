@@ -1,5 +1,5 @@
 // read_text, write_text, write_bytes, read_bytes and save_results.
-#include "command_args.h"
+#include "host_args.h"
 #include "command_bodies.h"
 #include "file_io.h"
 #include "utf8.h"
@@ -17,7 +17,7 @@ void answerWrite(const std::string& path, std::string_view bytes, Reply& reply) 
 }  // namespace
 
 void cmdReadText(HostContext&, const Json& json, Reply& reply) {
-  CommandArgs args("read_text", json);
+  HostArgs args("read_text", json);
   Expected<std::string> path = args.text("path");
   if (!path) return reply(Answer::error(path.error()));
   Expected<std::string> bytes = readWholeFile(*path);
@@ -27,7 +27,7 @@ void cmdReadText(HostContext&, const Json& json, Reply& reply) {
 }
 
 void cmdWriteText(HostContext&, const Json& json, Reply& reply) {
-  CommandArgs args("write_text", json);
+  HostArgs args("write_text", json);
   Expected<std::string> path = args.text("path");
   if (!path) return reply(Answer::error(path.error()));
   Expected<std::string> contents = args.text("contents");
@@ -38,7 +38,7 @@ void cmdWriteText(HostContext&, const Json& json, Reply& reply) {
 }
 
 void cmdWriteBytes(HostContext&, const Json& json, Reply& reply) {
-  CommandArgs args("write_bytes", json);
+  HostArgs args("write_bytes", json);
   Expected<std::string> path = args.text("path");
   if (!path) return reply(Answer::error(path.error()));
   Expected<std::string> contents = args.bytes("contents");
@@ -47,7 +47,7 @@ void cmdWriteBytes(HostContext&, const Json& json, Reply& reply) {
 }
 
 void cmdReadBytes(HostContext&, const Json& json, Reply& reply) {
-  CommandArgs args("read_bytes", json);
+  HostArgs args("read_bytes", json);
   Expected<std::string> path = args.text("path");
   if (!path) return reply(Answer::error(path.error()));
   Expected<std::string> bytes = readWholeFile(*path);
@@ -56,7 +56,7 @@ void cmdReadBytes(HostContext&, const Json& json, Reply& reply) {
 }
 
 void cmdSaveResults(HostContext& ctx, const Json& json, Reply& reply) {
-  CommandArgs args("save_results", json);
+  HostArgs args("save_results", json);
   Expected<std::string> text = args.text("json");
   if (!text) return reply(Answer::error(text.error()));
   std::optional<std::string> path = ctx.platform.environment("BRINDLET_RESULTS");

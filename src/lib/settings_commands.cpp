@@ -1,6 +1,6 @@
 // settings_path, read_settings and write_settings.
 #include "app_config.h"
-#include "command_args.h"
+#include "host_args.h"
 #include "command_bodies.h"
 #include "file_io.h"
 #include "settings_path.h"
@@ -32,7 +32,7 @@ void cmdReadSettings(HostContext& ctx, const Json&, Reply& reply) {
 }
 
 void cmdWriteSettings(HostContext& ctx, const Json& json, Reply& reply) {
-  CommandArgs args("write_settings", json);
+  HostArgs args("write_settings", json);
   Expected<std::string> text = args.text("json");
   if (!text) return reply(Answer::error(text.error()));
   Expected<std::string> path = settings_path(ctx.platform);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "util/expected.h"
 #include "platform.h"
+#include "util/expected.h"
 
 namespace brindlet {
 

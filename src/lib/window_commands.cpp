@@ -1,6 +1,6 @@
 // quit, force_quit, set_dirty, set_title, print_page, caps_lock_state and
 // selftest_keys.
-#include "command_args.h"
+#include "host_args.h"
 #include "command_bodies.h"
 #include "utf8.h"
 
@@ -18,14 +18,14 @@ void cmdForceQuit(HostContext& ctx, const Json&, Reply& reply) {
 }
 
 void cmdSetDirty(HostContext& ctx, const Json& json, Reply& reply) {
-  Expected<bool> dirty = CommandArgs("set_dirty", json).boolean("dirty");
+  Expected<bool> dirty = HostArgs("set_dirty", json).boolean("dirty");
   if (!dirty) return reply(Answer::error(dirty.error()));
   ctx.dirty.set(*dirty);
   reply(Answer::of(nullptr));
 }
 
 void cmdSetTitle(HostContext& ctx, const Json& json, Reply& reply) {
-  Expected<std::string> title = CommandArgs("set_title", json).text("title");
+  Expected<std::string> title = HostArgs("set_title", json).text("title");
   if (!title) return reply(Answer::error(title.error()));
   if (auto error = ctx.platform.setTitle(*title)) return reply(Answer::error(*error));
   reply(Answer::of(nullptr));

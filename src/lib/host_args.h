@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "util/expected.h"
 #include "json/json.h"
+#include "util/expected.h"
 
 namespace brindlet {
 
-class CommandArgs {
+class HostArgs {
  public:
-  CommandArgs(std::string_view command, const Json& args) : command_(command), args_(args) {}
+  HostArgs(std::string_view command, const Json& args) : command_(command), args_(args) {}
 
   Expected<std::string> text(std::string_view key) const;
   Expected<bool> boolean(std::string_view key) const;

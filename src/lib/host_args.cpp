@@ -1,4 +1,4 @@
-#include "command_args.h"
+#include "host_args.h"
 
 #include <cmath>
 
@@ -27,31 +27,31 @@ std::string describeJson(const Json& value) {
   return "a value";
 }
 
-Failure CommandArgs::missing(std::string_view key) const {
+Failure HostArgs::missing(std::string_view key) const {
   return Failure{"invalid argument `" + std::string(key) + "` for command `" + std::string(command_) +
                  "`: the required key `" + std::string(key) + "` is missing"};
 }
 
-Failure CommandArgs::mismatch(std::string_view key, std::string_view expected, const Json& found) const {
+Failure HostArgs::mismatch(std::string_view key, std::string_view expected, const Json& found) const {
   return Failure{"invalid argument `" + std::string(key) + "` for command `" + std::string(command_) +
                  "`: expected " + std::string(expected) + ", found " + describeJson(found)};
 }
 
-Expected<std::string> CommandArgs::text(std::string_view key) const {
+Expected<std::string> HostArgs::text(std::string_view key) const {
   const Json* v = args_.find(key);
   if (!v) return missing(key);
   if (!v->isString()) return mismatch(key, "a string", *v);
   return v->asString();
 }
 
-Expected<bool> CommandArgs::boolean(std::string_view key) const {
+Expected<bool> HostArgs::boolean(std::string_view key) const {
   const Json* v = args_.find(key);
   if (!v) return missing(key);
   if (!v->isBool()) return mismatch(key, "a boolean", *v);
   return v->asBool();
 }
 
-Expected<std::string> CommandArgs::bytes(std::string_view key) const {
+Expected<std::string> HostArgs::bytes(std::string_view key) const {
   const Json* v = args_.find(key);
   if (!v) return missing(key);
   if (!v->isArray()) return mismatch(key, "an array of bytes", *v);
