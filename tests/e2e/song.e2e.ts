@@ -7,15 +7,27 @@
 //   plays into a PulseAudio server of its own (Debian package pulseaudio)
 //   whose null sink is recorded with parec. (The web view's analyser nodes
 //   can't tell: they hear the song before its rate is applied.)
+// - a new audio device on that server while a song plays: the web view
+//   reports the change, the song's media element is rebuilt and plays on.
 // Every process started here is bounded by a timeout and ended by its id.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { e2eProgram, sleep, startXServer, stopAll, tempFolder, type XServer } from './harness.ts';
-import { runPageSuite, type SuiteRun } from './page-suite-run.ts';
+import {
+  e2eProgram,
+  programEnv,
+  sleep,
+  startProgram,
+  startXServer,
+  stopAll,
+  tempFolder,
+  waitFor,
+  type XServer,
+} from './harness.ts';
+import { runPageSuite, type SuiteReport, type SuiteRun } from './page-suite-run.ts';
 
 // No demuxer for Core Audio files ships with GStreamer's good, bad and libav
 // plugin sets: the web view cannot open them on this platform.
@@ -224,6 +236,47 @@ test('a 440 Hz tone played at 50 % still sounds at 440 Hz in the audio output', 
     assert.ok(Math.abs(heard[0] - 440) <= 3, `full speed: ${heard[0]} Hz`);
     assert.ok(Math.abs(heard[1] - 440) <= 3, `half speed, pitch kept: ${heard[1]} Hz`);
     assert.ok(Math.abs(heard[2] - 220) <= 3, `the control, a 220 Hz tone: ${heard[2]} Hz`);
+  } finally {
+    pulse.stop();
+    dir.remove();
+  }
+});
+
+test('a new audio device while the song plays rebuilds it, and it plays on', { timeout: 120000 }, async () => {
+  const dir = tempFolder();
+  const pulse = await startPulse(dir.path);
+  try {
+    const results = join(dir.path, 'results.json');
+    const run = startProgram(
+      e2eProgram,
+      programEnv(server.display, {
+        BRINDLET_SELFTEST: JSON.stringify({ mode: 'suite', suite: 'song', devices: true }),
+        BRINDLET_RESULTS: results,
+        XDG_CONFIG_HOME: join(dir.path, 'config'),
+        PULSE_SERVER: pulse.server,
+      }),
+    );
+    const report = () => {
+      try {
+        return JSON.parse(readFileSync(results, 'utf8')) as SuiteReport;
+      } catch {
+        return undefined;
+      }
+    };
+    // The report is written after each case: the song plays once the first
+    // one is in.
+    await waitFor('the song to play', 60000, () => ((report()?.cases.length ?? 0) >= 1 || !run.alive() ? true : undefined));
+    const added = spawnSync('pactl', ['load-module', 'module-null-sink', 'sink_name=second'], {
+      env: { ...process.env, PULSE_SERVER: pulse.server },
+      encoding: 'utf8',
+      timeout: 10000,
+    });
+    assert.equal(added.status, 0, `adding a device: ${added.stderr}`);
+    assert.equal(await run.exited(60000), 0, run.stderr());
+    const done = report();
+    assert.ok(done?.done && !done.failure, `the suite finished: ${done?.failure ?? ''}`);
+    assert.equal(done.cases.length, 2);
+    for (const c of done.cases) assert.ok(c.pass, `${c.name}: ${c.message}`);
   } finally {
     pulse.stop();
     dir.remove();

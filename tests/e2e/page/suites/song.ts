@@ -8,12 +8,15 @@
 // host's read_bytes and checks that the web view's media stack plays it.
 // Given `pitch`, it plays a tone at full speed, at half speed and at half
 // speed without pitch keeping, with silence between, into the audio output
-// that tests/e2e/song.e2e.ts records and measures. (The web view's analyser
+// that tests/e2e/song.e2e.ts records and measures. Given `devices`, a song
+// plays while the node side adds an audio device; the device-change listener
+// of the song flows rebuilds the media element and the song plays on. (The web view's analyser
 // nodes can't tell: they hear the song before its rate is applied.)
 import stripCss from '../../../../web/view/audio-strip.css' with { type: 'text' };
 import { wrapCore, type Core, type CoreModule } from '../../../../web/core/core.ts';
 import type { AudioState } from '../../../../web/core/types.ts';
 import { hostErrorText, invoke } from '../../../../web/host/host.ts';
+import { createSongFlows, type SongFlowsContext } from '../../../../web/shell/song-flows.ts';
 import { AudioStrip } from '../../../../web/view/audio-strip.ts';
 import {
   cantPlayFormat,
@@ -28,7 +31,8 @@ import { assert, figure, instructions, sleep, test, until } from '../suite.ts';
 const songs = instructions.songs as Record<string, string> | undefined;
 // The cases that need no song files run when no files are given.
 const pitch = instructions.pitch === true;
-const pageCase: typeof test = songs || pitch ? () => undefined : test;
+const devices = instructions.devices === true;
+const pageCase: typeof test = songs || pitch || devices ? () => undefined : test;
 
 let corePromise: Promise<Core> | undefined;
 function loadCore(): Promise<Core> {
@@ -430,4 +434,33 @@ if (pitch) {
       stopPlayers();
     }
   }, { timeoutMs: 30000 });
+}
+
+if (devices) {
+  let playing: { r: Rig; at: number } | undefined;
+  test('a song plays, with the media-device listener of the song flows started', async () => {
+    const r = await rig();
+    await r.player.load(toneWav(60), 'tone.wav');
+    const state = audio(60, null, null, 90);
+    r.player.sync(state);
+    r.player.play(0);
+    await until('the song to play', () => r.player.position() > 1, 5000);
+    const context = { engine: { audio: state }, songPlayer: r.player } as unknown as SongFlowsContext;
+    createSongFlows(context, { mediaDevices: navigator.mediaDevices }).start();
+    playing = { r, at: r.player.position() };
+  });
+  test('a new audio device rebuilds the media element; the song plays on from where it was', async () => {
+    assert.ok(playing, 'the song plays');
+    const { r, at } = playing;
+    try {
+      await until('a rebuild', () => r.elements.length === 2, 30000);
+      const [old, fresh] = r.elements;
+      assert.ok(old.paused && old.getAttribute('src') === null, 'the old element let go');
+      await until('the new element to play', () => !fresh.paused && fresh.currentTime > at, 5000);
+      assert.equal(fresh.playbackRate, 0.9);
+      assert.equal(r.player.playing(), true);
+    } finally {
+      stopPlayers();
+    }
+  }, { timeoutMs: 40000 });
 }
