@@ -149,6 +149,22 @@ test('the page loads the core and alphaTab from the store and every command answ
     assert.deepEqual(c.unknown, error('command Quit not found'));
     assert.deepEqual(c.print_page, ok(null), 'answered before the print window closed');
     assert.equal(printWindows.size, 1, 'one print window opened');
+    // A sandboxed frame of another origin reaches the host on neither channel.
+    const frame = Object.entries(seen.frameCalls as Record<string, string>).map(([k, v]) => [k, v.split(' ')[0]]);
+    assert.deepEqual(Object.fromEntries(frame), {
+      messageWriteText: 'unavailable',
+      messageReadText: 'unavailable',
+      messageSetTitle: 'unavailable',
+      nestedFrameWriteText: 'refused',
+      parentWriteText: 'refused',
+      parentDocument: 'refused',
+      fetchWriteText: 'refused',
+      fetchWriteBytes: 'refused',
+      fetchReadBytes: 'refused',
+      formWriteText: 'submitted',
+    }, JSON.stringify(seen.frameCalls));
+    for (const name of ['frame-message.txt', 'frame-nested.txt', 'frame-parent.txt', 'frame-fetch.txt', 'frame-fetch.gp', 'frame-form.txt'])
+      assert.equal(existsSync(join(files, name)), false, `the frame wrote ${name}`);
     assert.deepEqual(seen.access, {
       windowOpen: 'refused',
       frame: 'stayed',

@@ -3,6 +3,8 @@
 // reserved host-call path runs a host call and answers its raw result.
 #include <libsoup/soup.h>
 
+#include <memory>
+
 #include "bridge.h"
 #include "commands.h"
 #include "gtk_shell.h"
@@ -38,35 +40,47 @@ void refuse(WebKitURISchemeRequest* request, const char* why) {
   g_error_free(error);
 }
 
+// Throws only when memory runs out; the stream is released either way.
 std::string readBody(WebKitURISchemeRequest* request) {
   std::string body;
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  std::unique_ptr<GInputStream, void (*)(gpointer)> stream(webkit_uri_scheme_request_get_http_body(request),
+                                                           g_object_unref);
   if (!stream) return body;
   char buffer[16384];
   for (;;) {
-    gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    gssize n = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr);
     if (n <= 0) break;
     body.append(buffer, static_cast<std::size_t>(n));
   }
-  g_object_unref(stream);
   return body;
 }
 
-// Only the app's own page may call the host, from its own origin.
+// Only the app's own page may call the host. A request from any other origin
+// says so in its Origin header (a sandboxed frame's is "null"); WebKit leaves
+// the header off a request of the app's own origin, whose Referer then names
+// the app's page. A request that names neither is refused.
 bool fromAppPage(WebKitURISchemeRequest* request, GtkShell& shell) {
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   if (!view || !shell.isAppPage(webkit_web_view_get_uri(view))) return false;
   SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
-  return !origin || std::string_view(origin) == config::pageOrigin;
+  if (!headers) return false;
+  if (const char* origin = soup_message_headers_get_one(headers, "Origin"))
+    return std::string_view(origin) == config::pageOrigin;
+  return shell.isAppPage(soup_message_headers_get_one(headers, "Referer"));
 }
 
 void serveHostCall(WebKitURISchemeRequest* request, GtkShell& shell) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (!method || std::string_view(method) != "POST" || !fromAppPage(request, shell))
     return refuse(request, "host calls come only from the app's page");
+  std::string body;
+  try {
+    body = readBody(request);
+  } catch (...) {
+    return refuse(request, "not enough memory for the host call");
+  }
   g_object_ref(request);
-  handleBridgeCall(shell.host(), readBody(request), [request](Answer answer) {
+  handleBridgeCall(shell.host(), body, [request](Answer answer) {
     switch (answer.kind) {
       case Answer::Kind::bytes:
         finishWith(request, 200, "OK", std::move(answer.text), "application/octet-stream");

@@ -172,12 +172,92 @@ async function checkAccess(seen: Seen): Promise<void> {
   seen.access = a;
 }
 
+// Runs inside a sandboxed frame, whose origin is "null": every way it might
+// reach the host, each answered, refused or unavailable. Serialized into the
+// frame's page, so it uses nothing from outside itself.
+async function hostileFrame(dir: string): Promise<void> {
+  type Handler = { postMessage(message: string): Promise<unknown> } | undefined;
+  const handlerOf = (w: Window | null): Handler =>
+    (w as unknown as { webkit?: { messageHandlers?: { brindlet?: Handler } } } | null)?.webkit?.messageHandlers
+      ?.brindlet;
+  const call = (name: string, args: Record<string, unknown>) => JSON.stringify({ name, args });
+  const outcome = async (attempt: () => Promise<unknown> | undefined): Promise<string> => {
+    try {
+      const pending = attempt();
+      if (pending === undefined) return 'unavailable';
+      const value = await pending;
+      return `answered ${value instanceof Response ? `${value.status} ${await value.text()}` : String(value)}`;
+    } catch (e) {
+      return `refused ${e instanceof Error ? e.name : typeof e}`;
+    }
+  };
+  const post = (body: string) => fetch('brindlet://app/__host/call', { method: 'POST', body });
+  const nested = document.createElement('iframe');
+  nested.name = 'nested';
+  document.body.appendChild(nested);
+  const a: Record<string, string> = {};
+  a.messageWriteText = await outcome(() =>
+    handlerOf(window)?.postMessage(call('write_text', { path: `${dir}/frame-message.txt`, contents: 'x' })),
+  );
+  a.messageReadText = await outcome(() => handlerOf(window)?.postMessage(call('read_text', { path: `${dir}/a.txt` })));
+  a.messageSetTitle = await outcome(() => handlerOf(window)?.postMessage(call('set_title', { title: 'framed' })));
+  a.nestedFrameWriteText = await outcome(() =>
+    handlerOf(nested.contentWindow)?.postMessage(call('write_text', { path: `${dir}/frame-nested.txt`, contents: 'x' })),
+  );
+  a.parentWriteText = await outcome(() =>
+    handlerOf(parent)?.postMessage(call('write_text', { path: `${dir}/frame-parent.txt`, contents: 'x' })),
+  );
+  a.parentDocument = await outcome(() => Promise.resolve(parent.document.title));
+  a.fetchWriteText = await outcome(() =>
+    post(call('write_text', { path: `${dir}/frame-fetch.txt`, contents: 'x' })),
+  );
+  a.fetchWriteBytes = await outcome(() => post(call('write_bytes', { path: `${dir}/frame-fetch.gp`, contents: [1] })));
+  a.fetchReadBytes = await outcome(() => post(call('read_bytes', { path: `${dir}/song.bin` })));
+  // A form's text body can spell a host call, and its navigation is a POST
+  // that no script sends.
+  const form = document.createElement('form');
+  form.method = 'post';
+  form.enctype = 'text/plain';
+  form.action = 'brindlet://app/__host/call';
+  form.target = 'nested';
+  const field = document.createElement('input');
+  field.name = call('write_text', { path: `${dir}/frame-form.txt`, contents: 'x', pad: '' }).slice(0, -3);
+  field.value = '"}}';
+  form.appendChild(field);
+  document.body.appendChild(form);
+  form.submit();
+  a.formWriteText = 'submitted';
+  parent.postMessage({ frameReport: a }, '*');
+}
+
+// A frame of another origin inside the page tries the host on both channels;
+// the harness checks that none of its files exist.
+async function checkFrameCalls(dir: string, seen: Seen): Promise<void> {
+  const frame = document.createElement('iframe');
+  frame.setAttribute('sandbox', 'allow-scripts allow-forms');
+  frame.srcdoc = `<!doctype html><body><script>(${hostileFrame.toString()})(${JSON.stringify(dir)});</script></body>`;
+  const reported = new Promise<unknown>((resolve) => {
+    const onMessage = (event: MessageEvent) => {
+      if (event.source !== frame.contentWindow) return;
+      window.removeEventListener('message', onMessage);
+      resolve((event.data as { frameReport?: unknown }).frameReport);
+    };
+    window.addEventListener('message', onMessage);
+  });
+  document.body.appendChild(frame);
+  seen.frameCalls = await withTimeout(reported, 20000, "the frame's report");
+  // The form's navigation, which answers nothing the frame can see.
+  await sleep(1000);
+  frame.remove();
+}
+
 async function report(dir: string): Promise<void> {
   const seen: Seen = { userAgent: navigator.userAgent, secure: window.isSecureContext };
   for (const [what, check] of [
     ['core', () => checkCore(seen)],
     ['alphaTab', () => checkAlphaTab(seen)],
     ['commands', () => checkCommands(dir, seen)],
+    ['frameCalls', () => checkFrameCalls(dir, seen)],
     ['access', () => checkAccess(seen)],
   ] as const) {
     try {
