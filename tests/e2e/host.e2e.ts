@@ -130,6 +130,9 @@ test('the page loads the core and alphaTab from the store and every command answ
     assert.deepEqual(c.write_text, ok(null));
     assert.equal(c.read_text_same, true);
     assert.equal(readFileSync(join(files, 'a.txt'), 'utf8'), 'first line\r\nh\u00e9llo \u2014 \u25cf \ud83c\udfb8');
+    assert.deepEqual(c.write_text_lone_surrogate, ok(null));
+    assert.deepEqual(c.read_text_lone_surrogate, ok('a\ufffdb\ufffd'), 'a lone surrogate reads back as U+FFFD');
+    assert.deepEqual([...readFileSync(join(files, 'lone.txt'))], [0x61, 0xef, 0xbf, 0xbd, 0x62, 0xef, 0xbf, 0xbd]);
     assert.deepEqual(c.read_text_missing, error('No such file or directory (os error 2)'));
     assert.deepEqual(c.read_text_binary, error('stream did not contain valid UTF-8'));
     assert.deepEqual(c.read_text_folder, error('Is a directory (os error 21)'));

@@ -109,6 +109,9 @@ async function checkCommands(dir: string, seen: Seen): Promise<void> {
   c.write_text = await answerOf('write_text', { path: `${dir}/a.txt`, contents: text });
   const readBack = await answerOf('read_text', { path: `${dir}/a.txt`, ignored: 1 });
   c.read_text_same = JSON.stringify(readBack) === JSON.stringify({ ok: text });
+  // A label of a document file may hold a lone surrogate.
+  c.write_text_lone_surrogate = await answerOf('write_text', { path: `${dir}/lone.txt`, contents: 'a\ud800b\udc00' });
+  c.read_text_lone_surrogate = await answerOf('read_text', { path: `${dir}/lone.txt` });
   c.read_text_missing = await answerOf('read_text', { path: `${dir}/missing.brindlet` });
   c.read_text_binary = await answerOf('read_text', { path: `${dir}/binary.gp` });
   c.read_text_folder = await answerOf('read_text', { path: dir });
