@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "editor/engine/user_settings.h"
 #include "json/json.h"
 
 namespace brindlet {
@@ -37,8 +38,24 @@ void readObject(benchmark::State& state, bool repeats) {
 void BM_ReadObjectOf100000Members(benchmark::State& state) { readObject(state, false); }
 void BM_ReadObjectOf100000MembersWithEveryKeyTwice(benchmark::State& state) { readObject(state, true); }
 
+// A settings file whose stringModifiers hold 100,000 families: read at
+// start-up, so it must not hold the page up for long whatever a file holds.
+void BM_ReadSettingsOf100000Families(benchmark::State& state) {
+  std::string text = "{\"stringModifiers\":{";
+  for (int i = 0; i < kMembers; ++i) {
+    if (i > 0) text += ",";
+    text += "\"family" + std::to_string(i) + "\":{\"none\":\"E\"}";
+  }
+  text += "}}";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(settingsOverrides(readUserSettings(text)));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
 BENCHMARK(BM_ReadObjectOf100000Members)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadObjectOf100000MembersWithEveryKeyTwice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSettingsOf100000Families)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brindlet

@@ -47,6 +47,11 @@ class OrderedMap {
     members_.emplace_back(std::string(key), std::move(value));
   }
 
+  // Appends a member whose key the map does not hold, without looking: for
+  // members read from one JSON object, whose keys the reader made unique, so
+  // that a hostile file of many members still reads in linear time.
+  void appendUnique(std::string key, V value) { members_.emplace_back(std::move(key), std::move(value)); }
+
   bool erase(std::string_view key) {
     for (auto it = members_.begin(); it != members_.end(); ++it) {
       if (it->first == key) {

@@ -82,7 +82,7 @@ StringModifiers readStringModifiersJson(const Json& value) {
     }
     // A family with nothing well-formed in it keeps the built-in map rather
     // than one that plays no string at all.
-    if (!map.empty()) out.set(family, std::move(map));
+    if (!map.empty()) out.appendUnique(family, std::move(map));
   }
   return out;
 }
