@@ -3,6 +3,7 @@
 // after the machine slept or the audio devices changed, and "Reconnect
 // audio", which keeps the working state in the window's page storage across
 // a page reload (fresh audio for the song and the synthesizer alike).
+import type { EditorEngine } from '../core/core.ts';
 import type { SavedAudio } from '../core/types.ts';
 import { fileTextOf, openFileText } from './engine-files.ts';
 import { fileNameOf } from './names.ts';
@@ -39,6 +40,23 @@ export interface SongFlowsPage {
   now?: () => number;
   // The media-device change events, where the web view has them.
   mediaDevices?: Pick<EventTarget, 'addEventListener'> | null;
+}
+
+type EditingState = Pick<ReconnectSnapshot, 'cursor' | 'duration' | 'metronome' | 'countIn' | 'triplet' | 'tuplet'>;
+
+// Writes back the editing state a reconnect keeps. The engine's own
+// `restoreEditing` takes it at once with its rules (cursor clamped, triplet
+// and tuplet modes exclusive, a bad value refused with nothing written);
+// an engine without it takes the members one by one.
+function restoreEditing(engine: EditorEngine, state: EditingState): void {
+  const own = engine as EditorEngine & { restoreEditing?(state: EditingState): void };
+  if (own.restoreEditing) return own.restoreEditing(state);
+  engine.cursor = state.cursor;
+  engine.duration = state.duration;
+  engine.metronome = state.metronome;
+  engine.countIn = state.countIn;
+  engine.triplet = state.triplet;
+  engine.tuplet = state.tuplet;
 }
 
 // The document's folder: the path up to and including its last separator.
@@ -142,12 +160,14 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
       if (typeof snapshot !== 'object' || snapshot === null || typeof snapshot.file !== 'string')
         throw new Error('the snapshot holds no document');
       const link = openFileText(core, engine, snapshot.file);
-      engine.cursor = Number(snapshot.cursor ?? 0);
-      engine.duration = Number(snapshot.duration);
-      engine.metronome = snapshot.metronome === true;
-      engine.countIn = snapshot.countIn === true;
-      engine.triplet = snapshot.triplet === true;
-      engine.tuplet = snapshot.tuplet ?? null;
+      restoreEditing(engine, {
+        cursor: Number(snapshot.cursor ?? 0),
+        duration: Number(snapshot.duration),
+        metronome: snapshot.metronome === true,
+        countIn: snapshot.countIn === true,
+        triplet: snapshot.triplet === true,
+        tuplet: snapshot.tuplet ?? null,
+      });
       context.files.currentPath = typeof snapshot.path === 'string' ? snapshot.path : null;
       if (link) {
         try {
