@@ -1,5 +1,8 @@
 #include "editor/engine/engine_json.h"
 
+#include <cmath>
+#include <limits>
+
 namespace brindlet {
 namespace {
 
@@ -10,6 +13,21 @@ void optionalValue(JsonWriter& w, const std::optional<T>& v) {
   } else {
     w.null();
   }
+}
+
+// A whole number held within the range of an int (the engine judges the rest).
+bool readWhole(const Json& v, std::optional<int>& out) {
+  if (!v.isNumber() || !std::isfinite(v.asNumber()) || std::trunc(v.asNumber()) != v.asNumber()) return false;
+  constexpr double lowest = std::numeric_limits<int>::min();
+  constexpr double highest = std::numeric_limits<int>::max();
+  out = static_cast<int>(std::fmin(std::fmax(v.asNumber(), lowest), highest));
+  return true;
+}
+
+bool readSwitch(const Json& v, std::optional<bool>& out) {
+  if (!v.isBool()) return false;
+  out = v.asBool();
+  return true;
 }
 
 }  // namespace
@@ -124,6 +142,36 @@ void writeNoticesJson(JsonWriter& w, const std::vector<std::string>& notices) {
   w.beginArray();
   for (const std::string& n : notices) w.value(n);
   w.endArray();
+}
+
+Expected<EditingState> readEditingStateJson(const Json& value) {
+  if (!value.isObject()) return Failure{"editing state: not an object"};
+  EditingState state;
+  for (const auto& [name, v] : value.asObject()) {
+    bool read = true;
+    if (name == "cursor") {
+      read = readWhole(v, state.cursor);
+    } else if (name == "duration") {
+      read = readWhole(v, state.duration);
+    } else if (name == "metronome") {
+      read = readSwitch(v, state.metronome);
+    } else if (name == "countIn") {
+      read = readSwitch(v, state.countIn);
+    } else if (name == "triplet") {
+      read = readSwitch(v, state.triplet);
+    } else if (name == "tuplet") {
+      std::optional<int> size;
+      read = v.isNull() || readWhole(v, size);
+      state.tuplet = size;
+    } else if (name == "dirty") {
+      read = readSwitch(v, state.dirty);
+    }
+    if (!read) {
+      const bool whole = name == "cursor" || name == "duration" || name == "tuplet";
+      return Failure{name + (whole ? ": not a whole number" : ": not true or false")};
+    }
+  }
+  return state;
 }
 
 }  // namespace brindlet

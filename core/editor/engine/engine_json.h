@@ -7,6 +7,7 @@
 
 #include "editor/engine/engine.h"
 #include "json/json.h"
+#include "util/expected.h"
 
 namespace brindlet {
 
@@ -17,5 +18,11 @@ void writeEffectsJson(JsonWriter& w, const std::vector<Effect>& effects);
 // null without a song.
 void writeAudioStateJson(JsonWriter& w, const std::optional<AudioState>& audio);
 void writeNoticesJson(JsonWriter& w, const std::vector<std::string>& notices);
+
+// A reconnect's editing state as the page writes it: an object whose members
+// (cursor, duration, metronome, countIn, triplet, tuplet, dirty) are each
+// optional, tuplet null for no tuplet mode. Members of the wrong type are
+// refused with their name; the values themselves are the engine's to judge.
+Expected<EditingState> readEditingStateJson(const Json& value);
 
 }  // namespace brindlet

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace brindlet {
 namespace {
 
@@ -64,6 +66,54 @@ TEST(EngineJson, AudioStateAndNotices) {
               writeNoticesJson(w, {"Repeat \u00d72", "Looping 0:10.0\u20130:12.0"});
             }),
             R"(["Repeat ×2","Looping 0:10.0–0:12.0"])");
+}
+
+Json parsed(const char* text) {
+  Json v;
+  EXPECT_TRUE(parseJson(text, v)) << text;
+  return v;
+}
+
+TEST(EngineJson, EditingStateTakesTheMembersGivenOnly) {
+  Expected<EditingState> all = readEditingStateJson(parsed(
+      R"({"cursor":7,"duration":16,"metronome":true,"countIn":false,"triplet":false,"tuplet":6,"dirty":true,"x":1})"));
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ(all->cursor, 7);
+  EXPECT_EQ(all->duration, 16);
+  EXPECT_EQ(all->metronome, true);
+  EXPECT_EQ(all->countIn, false);
+  EXPECT_EQ(all->triplet, false);
+  EXPECT_EQ(all->tuplet, std::optional<std::optional<int>>(6));
+  EXPECT_EQ(all->dirty, true);
+
+  Expected<EditingState> some = readEditingStateJson(parsed(R"({"tuplet":null,"cursor":1e12})"));
+  ASSERT_TRUE(some) << some.error();
+  EXPECT_EQ(some->tuplet, std::optional<std::optional<int>>(std::optional<int>()))
+      << "null is no tuplet mode, written";
+  EXPECT_EQ(some->cursor, std::numeric_limits<int>::max()) << "held within an int; the engine clamps it";
+  EXPECT_FALSE(some->duration || some->metronome || some->countIn || some->triplet || some->dirty);
+
+  Expected<EditingState> none = readEditingStateJson(parsed("{}"));
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->cursor || none->tuplet);
+}
+
+TEST(EngineJson, EditingStateRefusesAMemberOfTheWrongType) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[]", "editing state: not an object"},
+      {"null", "editing state: not an object"},
+      {R"({"cursor":null})", "cursor: not a whole number"},
+      {R"({"cursor":"2"})", "cursor: not a whole number"},
+      {R"({"duration":2.5})", "duration: not a whole number"},
+      {R"({"tuplet":"5"})", "tuplet: not a whole number"},
+      {R"({"metronome":1})", "metronome: not true or false"},
+      {R"({"dirty":null})", "dirty: not true or false"},
+  };
+  for (const auto& [text, refusal] : cases) {
+    Expected<EditingState> read = readEditingStateJson(parsed(text));
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.error(), refusal);
+  }
 }
 
 }  // namespace
