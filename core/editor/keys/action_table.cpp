@@ -63,6 +63,8 @@ const ActionRow kActions[] = {
 
 }  // namespace
 
+std::span<const ActionRow> actionRows() { return kActions; }
+
 const ActionRow* findAction(std::string_view id) {
   for (const ActionRow& row : kActions) {
     if (row.id == id) return &row;

@@ -2,6 +2,7 @@
 // dispatcher (EditorEngine::action). Each concern's handlers add their rows.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace brindlet {
@@ -17,5 +18,8 @@ struct ActionRow {
 
 // The row of an action id, or null.
 const ActionRow* findAction(std::string_view id);
+
+// Every row, in table order.
+std::span<const ActionRow> actionRows();
 
 }  // namespace brindlet

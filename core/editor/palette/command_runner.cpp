@@ -3,6 +3,8 @@
 // action; every other row has a handler here. The longer routines (bar
 // changes, the pickup, sections, plucking patterns, bends, string modifiers)
 // live in files of their own.
+#include "editor/palette/command_runner.h"
+
 #include <array>
 #include <limits>
 
@@ -167,6 +169,8 @@ CommandHandler handlerOf(std::string_view id) {
 }
 
 }  // namespace
+
+bool hasCommandHandler(std::string_view id) { return handlerOf(id) != nullptr; }
 
 std::vector<std::string> EditorEngine::runCommand(std::string_view id, const CommandArgs& args) {
   return runInput([this, id, &args] {

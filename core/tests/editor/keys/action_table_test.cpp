@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "editor/engine/engine.h"
 #include "editor/entry/modes.h"
 #include "tests/builders.h"
@@ -10,19 +14,17 @@
 namespace brindlet {
 namespace {
 
-TEST(ActionTable, EveryRowIsAnActionOfTheKeyMap) {
-  for (const KeyBinding& b : keymap.bindings) {
-    if (const ActionRow* row = findAction(b.action)) {
-      EXPECT_EQ(row->id, b.action);
-    }
-  }
-  for (const char* id : {"edit.undo", "edit.redo"}) {
-    const ActionRow* row = findAction(id);
-    ASSERT_NE(row, nullptr) << id;
+TEST(ActionTable, EveryRowIsABoundActionOfTheKeyMapAndNamedOnce) {
+  // A row whose id no key is bound to, or a second row of one id, is never run.
+  std::vector<std::string_view> ids;
+  for (const ActionRow& row : actionRows()) {
     bool bound = false;
-    for (const KeyBinding& b : keymap.bindings) bound = bound || b.action == row->id;
-    EXPECT_TRUE(bound) << id;
+    for (const KeyBinding& b : keymap.bindings) bound = bound || b.action == row.id;
+    EXPECT_TRUE(bound) << row.id;
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), row.id), 0) << row.id;
+    ids.push_back(row.id);
   }
+  EXPECT_GT(ids.size(), 30u);
 }
 
 TEST(ActionTable, EveryBoundActionHasAHandler) {

@@ -6,6 +6,7 @@
 
 #include "document/presets.h"
 #include "editor/engine/engine.h"
+#include "editor/palette/command_runner.h"
 #include "tests/builders.h"
 #include "tests/editor/palette/command_checks.h"
 #include "tests/engine_builders.h"
@@ -233,12 +234,12 @@ TEST(RunCommand, EveryRefusalAddsOneNoticeAndChangesNothing) {
 }
 
 TEST(RunCommand, EveryRowOfTheTableHasARunner) {
+  // A row runs its key action or its own handler, never both and never
+  // neither (a row without either would do nothing at all).
   for (const PaletteCommand& row : paletteCommands) {
-    EditorEngine e;
-    const Notices notices = e.runCommand(row.id);
-    for (const std::string& n : notices)
-      EXPECT_EQ(n.rfind("Unknown command", 0), std::string::npos) << row.id;
+    EXPECT_NE(row.action.has_value(), hasCommandHandler(row.id)) << row.id;
   }
+  EXPECT_FALSE(hasCommandHandler("noSuchCommand"));
 }
 
 TEST(RunCommand, RowsWithAKeyActionRunIt) {
