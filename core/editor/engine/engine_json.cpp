@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "document/doc_json.h"
+#include "editor/keys/keymap_json.h"
+
 namespace brindlet {
 namespace {
 
@@ -142,6 +145,27 @@ void writeNoticesJson(JsonWriter& w, const std::vector<std::string>& notices) {
   w.beginArray();
   for (const std::string& n : notices) w.value(n);
   w.endArray();
+}
+
+Expected<EditorOptions> readEditorOptionsJson(const Json& value) {
+  if (!value.isObject()) return Failure{"engine options: not an object"};
+  EditorOptions options;
+  if (const Json* platform = value.find("platform"); platform != nullptr && !platform->isNull()) {
+    const std::string name = platform->isString() ? platform->asString() : "";
+    if (name != "mac" && name != "windows" && name != "linux") {
+      return Failure{"engine options: platform is \"mac\", \"windows\" or \"linux\""};
+    }
+    options.platform = name;
+  }
+  if (const Json* overrides = value.find("modifierOverrides"); overrides != nullptr && !overrides->isNull()) {
+    options.modifierOverrides = readStringModifiersJson(*overrides);
+  }
+  if (const Json* doc = value.find("doc"); doc != nullptr && !doc->isNull()) {
+    Expected<TabDocument> read = readDocumentJson(*doc);
+    if (!read) return Failure{"document: " + read.error()};
+    options.doc = std::move(*read);
+  }
+  return options;
 }
 
 Expected<EditingState> readEditingStateJson(const Json& value) {

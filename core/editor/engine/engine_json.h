@@ -19,6 +19,12 @@ void writeEffectsJson(JsonWriter& w, const std::vector<Effect>& effects);
 void writeAudioStateJson(JsonWriter& w, const std::optional<AudioState>& audio);
 void writeNoticesJson(JsonWriter& w, const std::vector<std::string>& notices);
 
+// The engine's options as the page gives them: {platform?, modifierOverrides?,
+// doc?}, each optional (null counts as absent). A platform other than "mac",
+// "windows" or "linux" and a document the reader refuses are refused with the
+// reason; the key map is always the built-in one and the clock is the page's.
+Expected<EditorOptions> readEditorOptionsJson(const Json& value);
+
 // A reconnect's editing state as the page writes it: an object whose members
 // (cursor, duration, metronome, countIn, triplet, tuplet, dirty) are each
 // optional, tuplet null for no tuplet mode. Members of the wrong type are

@@ -1,5 +1,7 @@
 #include "editor/engine/engine_json.h"
 
+#include "document/doc_json.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -72,6 +74,34 @@ Json parsed(const char* text) {
   Json v;
   EXPECT_TRUE(parseJson(text, v)) << text;
   return v;
+}
+
+TEST(EngineJson, EditorOptionsTakeThePlatformOverridesAndDocument) {
+  Expected<EditorOptions> none = readEditorOptionsJson(parsed(R"({"platform":null,"doc":null})"));
+  ASSERT_TRUE(none) << none.error();
+  EXPECT_EQ(none->platform, "linux");
+  EXPECT_FALSE(none->doc || none->modifierOverrides);
+
+  const std::string text = R"({"platform":"mac","modifierOverrides":{"Bass EADG":{"none":"G"}},"doc":)" +
+                           documentJsonText(newDocument()) + "}";
+  Expected<EditorOptions> all = readEditorOptionsJson(parsed(text.c_str()));
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ(all->platform, "mac");
+  EXPECT_EQ(all->doc, newDocument());
+  ASSERT_TRUE(all->modifierOverrides);
+  EXPECT_TRUE(all->modifierOverrides->has("Bass EADG"));
+
+  const std::pair<std::string, std::string> refusals[] = {
+      {"[]", "engine options: not an object"},
+      {R"({"platform":"amiga"})", R"(engine options: platform is "mac", "windows" or "linux")"},
+      {R"({"platform":1})", R"(engine options: platform is "mac", "windows" or "linux")"},
+      {R"({"doc":{"tracks":[]}})", "document: "},
+  };
+  for (const auto& [text, refusal] : refusals) {
+    Expected<EditorOptions> read = readEditorOptionsJson(parsed(text.c_str()));
+    ASSERT_FALSE(read) << text;
+    EXPECT_EQ(read.error().rfind(refusal, 0), 0u) << read.error();
+  }
 }
 
 TEST(EngineJson, EditingStateTakesTheMembersGivenOnly) {
