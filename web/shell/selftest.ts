@@ -319,8 +319,10 @@ export function documentReportPage(document: Document): ReportPage {
         (backdrop) => `${backdrop.className}:${view.getComputedStyle(backdrop).display}`,
       ),
     audioBar: () => {
+      // The text as laid out: the strip's parts are boxes of their own, so
+      // the rendered text has white space between them.
       const bar = byId('audiobar');
-      return { text: bar?.textContent ?? '', hidden: bar?.hidden ?? true };
+      return { text: bar?.innerText ?? '', hidden: bar?.hidden ?? true };
     },
     caret: () => {
       const caret = document.querySelector<HTMLElement>('#score .caret');
