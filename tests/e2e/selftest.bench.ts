@@ -31,7 +31,7 @@ function barsScript(bars: 100 | 1000): string {
   return steps.join('\n');
 }
 
-test('lastKeyMs of a fret key at 100 and 1,000 bars', { timeout: 900000 }, async () => {
+test('lastKeyMs of a fret key at 100 and 1,000 bars', { timeout: 500000 }, async () => {
   if (!existsSync(program)) {
     console.log(`self-test figures not measured: ${program} is not built`);
     return;
@@ -39,7 +39,7 @@ test('lastKeyMs of a fret key at 100 and 1,000 bars', { timeout: 900000 }, async
   for (let i = 0; i < 2; i++) servers.push(await startXServer());
   const sizes = [100, 1000] as const;
   const runs = await Promise.allSettled(
-    sizes.map((bars, i) => runScript(servers[i], barsScript(bars), { timeoutMs: 600000 })),
+    sizes.map((bars, i) => runScript(servers[i], barsScript(bars), { timeoutMs: 300000 })),
   );
   console.log('self-test figures (one run each; lastKeyMs includes the render of the whole score):');
   runs.forEach((run, i) => {

@@ -229,12 +229,12 @@ export class Lane {
   // The job's answer or its failure; never rejects, so a job that fails
   // before its test looks at it is no unhandled rejection.
   run<T>(job: (server: XServer) => Promise<T>): Promise<{ value: T } | { error: unknown }> {
-    const result = this.last.then(
-      () => job(this.server()).then(
+    const result = this.last
+      .then(() => job(this.server()))
+      .then(
         (value) => ({ value }),
         (error: unknown) => ({ error }),
-      ),
-    );
+      );
     this.last = result;
     return result;
   }
