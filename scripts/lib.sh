@@ -29,9 +29,10 @@ RUN_PACKAGES=(
 )
 # Debian packages the tests need on top: an X server of their own for the
 # program's window, clang with its libFuzzer runtime for the fuzz targets,
-# Chromium for quick page runs, and GStreamer's tools to make test songs.
+# Chromium for quick page runs, GStreamer's tools to make test songs and a
+# sound server of the tests' own to hear what the program plays.
 TEST_PACKAGES=(
-  xvfb xauth xdotool chromium gstreamer1.0-tools clang-format
+  xvfb xauth xdotool chromium gstreamer1.0-tools pulseaudio pulseaudio-utils clang-format
   clang libclang-rt-14-dev
 )
 
