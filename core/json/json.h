@@ -3,6 +3,7 @@
 // duplicate key keeps the last value at the place where the key first stood.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -82,8 +83,7 @@ class Json {
 // Answers false (and leaves `out` untouched) on any error; `error`, when given,
 // receives a short description with the byte offset. Nesting deeper than
 // `maxDepth` is refused so that hostile input cannot exhaust the stack.
-bool parseJson(std::string_view text, Json& out, std::string* error = nullptr,
-               int maxDepth = 512);
+bool parseJson(std::string_view text, Json& out, std::string* error = nullptr, int maxDepth = 512);
 
 // Writes JSON text exactly as JSON.stringify(value, null, indent) does, with
 // indent 0 giving the compact form. Used directly by writers that stream
@@ -102,8 +102,8 @@ class JsonWriter {
   void null();
   void value(bool b);
   void value(double n);
-  template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+  // Whole numbers of any width; a bool takes the overload above.
+  template <std::integral T>
   void value(T n) {
     value(static_cast<double>(n));
   }

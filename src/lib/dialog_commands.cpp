@@ -3,8 +3,8 @@
 // serving other calls while the user decides.
 #include <memory>
 
-#include "host_args.h"
 #include "command_bodies.h"
+#include "host_args.h"
 
 namespace brindlet {
 namespace {

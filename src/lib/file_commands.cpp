@@ -1,7 +1,7 @@
 // read_text, write_text, write_bytes, read_bytes and save_results.
-#include "host_args.h"
 #include "command_bodies.h"
 #include "file_io.h"
+#include "host_args.h"
 #include "utf8.h"
 
 namespace brindlet {

@@ -1,8 +1,8 @@
 // settings_path, read_settings and write_settings.
 #include "app_config.h"
-#include "host_args.h"
 #include "command_bodies.h"
 #include "file_io.h"
+#include "host_args.h"
 #include "settings_path.h"
 #include "utf8.h"
 

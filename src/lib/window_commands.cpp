@@ -1,7 +1,7 @@
 // quit, force_quit, set_dirty, set_title, print_page, caps_lock_state and
 // selftest_keys.
-#include "host_args.h"
 #include "command_bodies.h"
+#include "host_args.h"
 #include "utf8.h"
 
 namespace brindlet {
