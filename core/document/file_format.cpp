@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "document/doc_json.h"
+#include "document/doc_json_reader.h"
 #include "json/json.h"
+#include "json/json_reader.h"
 
 namespace brindlet {
 
@@ -20,49 +22,39 @@ void writeSeconds(JsonWriter& w, const std::optional<double>& s) {
   }
 }
 
-bool isSeconds(const Json* v) {
-  return v != nullptr && (v->isNull() || (v->isNumber() && v->asNumber() >= 0));
+// A loop start or end: null for none, or a number of seconds of 0 or more.
+bool readSeconds(JsonReader& r, std::optional<double>& out) {
+  out.reset();
+  if (r.peek() == JsonReader::Kind::null) return r.readNull();
+  double s = 0;
+  if (!r.readNumber(s) || !(s >= 0)) return false;
+  out = s;
+  return true;
 }
 
-std::optional<double> secondsOf(const Json& v) {
-  if (v.isNull()) return std::nullopt;
-  return v.asNumber();
-}
-
-std::optional<SavedAudio> readSavedAudio(const Json* audio) {
-  if (audio == nullptr || !audio->isObject()) return std::nullopt;
-  const Json* path = audio->find("path");
-  const Json* loopStart = audio->find("loopStart");
-  const Json* loopEnd = audio->find("loopEnd");
-  const Json* speed = audio->find("speed");
-  if (path == nullptr || !path->isString() || path->asString().empty()) return std::nullopt;
-  if (!isSeconds(loopStart) || !isSeconds(loopEnd)) return std::nullopt;
-  if (speed == nullptr || !speed->isNumber()) return std::nullopt;
-  return SavedAudio{path->asString(), secondsOf(*loopStart), secondsOf(*loopEnd), speed->asNumber()};
-}
-
-// The outer shape every document must have; the full member check of the
-// document reader follows it.
-bool hasDocumentShape(const Json& doc) {
-  if (!doc.isObject()) return false;
-  const Json* ts = doc.find("timeSignature");
-  const Json* key = doc.find("keySignature");
-  const Json* tempo = doc.find("tempo");
-  const Json* tracks = doc.find("tracks");
-  if (ts == nullptr || !ts->isArray() || key == nullptr || !key->isNumber() || tempo == nullptr ||
-      !tempo->isNumber() || tracks == nullptr || !tracks->isArray() || tracks->size() == 0) {
-    return false;
-  }
-  for (const Json& track : tracks->asArray()) {
-    const Json* entries = track.find("entries");
-    const Json* tuning = track.find("tuning");
-    const Json* strings = tuning != nullptr ? tuning->find("strings") : nullptr;
-    if (entries == nullptr || !entries->isArray() || strings == nullptr || !strings->isArray() ||
-        strings->size() < 4) {
-      return false;
+// The song link, kept only when every member passes.
+std::optional<SavedAudio> readSavedAudio(JsonReader& r) {
+  if (!r.beginObject()) return std::nullopt;
+  SavedAudio audio;
+  bool path = false, loopStart = false, loopEnd = false, speed = false;
+  std::string_view name;
+  while (r.nextMember(name)) {
+    if (name == "path") {
+      std::string_view p;
+      path = r.readString(p) && !p.empty();
+      audio.path.assign(p);
+    } else if (name == "loopStart") {
+      loopStart = readSeconds(r, audio.loopStart);
+    } else if (name == "loopEnd") {
+      loopEnd = readSeconds(r, audio.loopEnd);
+    } else if (name == "speed") {
+      speed = r.readNumber(audio.speed);
+    } else {
+      r.skipValue();
     }
   }
-  return true;
+  if (!(path && loopStart && loopEnd && speed)) return std::nullopt;
+  return audio;
 }
 
 }  // namespace
@@ -99,37 +91,46 @@ std::string serializeDocument(const TabDocument& doc, const std::optional<SavedA
   return out;
 }
 
+// The wrapper is read in one pass over the text, the document straight into
+// the model. Its members may stand in any order and the checks answer in
+// their fixed order, so each member is only noted here and judged at the end;
+// the last of a repeated member counts.
 Expected<ParsedDocument> parseDocument(std::string_view text) {
-  Json file;
-  if (!parseJson(text, file)) return Failure{std::string(notABrindletFile)};
-  const Json* format = file.find("format");
-  if (format == nullptr || !format->isString() || format->asString() != formatTag) {
-    return Failure{std::string(notABrindletFile)};
-  }
-  const Json* version = file.find("version");
-  if (version == nullptr || !version->isNumber() || version->asNumber() > formatVersion) {
-    return Failure{std::string(newerBrindletFile)};
-  }
-  Json* doc = file.findMut("doc");
-  if (doc == nullptr || !hasDocumentShape(*doc)) return Failure{std::string(damagedBrindletFile)};
-
-  if (version->asNumber() < formatVersion) {
-    const Json* pickup = doc->find("pickupTicks");
-    double ticks = 0;
-    if (pickup != nullptr && !pickup->isNull()) {
-      if (!pickup->isNumber()) return Failure{std::string(damagedBrindletFile)};
-      ticks = pickup->asNumber() * kVersionOneTickFactor;
+  JsonReader r(text);
+  // Not an object: no `format`, whether the text is JSON or not.
+  if (r.peek() != JsonReader::Kind::object || !r.beginObject()) return Failure{std::string(notABrindletFile)};
+  bool format = false;
+  std::optional<double> version;
+  std::optional<DocumentReading> doc;
+  std::optional<SavedAudio> audio;
+  std::string_view name;
+  while (r.nextMember(name)) {
+    if (name == "format") {
+      std::string_view tag;
+      format = r.readString(tag) && tag == formatTag;
+    } else if (name == "version") {
+      double v = 0;
+      version.reset();
+      if (r.readNumber(v)) version = v;
+    } else if (name == "doc") {
+      doc = readDocumentText(r);
+    } else if (name == "audio") {
+      audio = readSavedAudio(r);
+    } else {
+      r.skipValue();
     }
-    doc->set("pickupTicks", Json(ticks));
   }
-
+  if (!r.finish() || !format) return Failure{std::string(notABrindletFile)};
+  if (!version || *version > formatVersion) return Failure{std::string(newerBrindletFile)};
+  const std::optional<double> factor =
+      *version < formatVersion ? std::optional<double>(kVersionOneTickFactor) : std::nullopt;
   // Every member of every record is checked, so that no later step ever
-  // works on a record it cannot lay out or draw.
-  Expected<TabDocument> read = readDocumentJson(*doc);
-  // A version too large for a number would be saved as null, which no reader
-  // takes back.
-  if (!read || !std::isfinite(read->version)) return Failure{std::string(damagedBrindletFile)};
-  return ParsedDocument{std::move(*read), readSavedAudio(file.find("audio"))};
+  // works on a record it cannot lay out or draw. A version too large for a
+  // number would be saved as null, which no reader takes back.
+  if (!doc || !doc->ok || !doc->takePickup(factor) || !std::isfinite(doc->doc.version)) {
+    return Failure{std::string(damagedBrindletFile)};
+  }
+  return ParsedDocument{std::move(doc->doc), std::move(audio)};
 }
 
 }  // namespace brindlet

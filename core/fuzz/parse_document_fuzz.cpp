@@ -1,6 +1,7 @@
 // libFuzzer target for the document file reader. Any text must be read or
-// refused with one of the three refusals, never crash or hang; a document it
-// accepts must lay out, write every text form, and read back unchanged.
+// refused with one of the three refusals, never crash or hang, with the same
+// answer as the reader over a whole Json tree; a document it accepts must lay
+// out, write every text form, and read back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,12 +11,14 @@
 #include "document/layout.h"
 #include "document/score_text.h"
 #include "document/text_tab.h"
+#include "tests/document/tree_file_reader.h"
 
 using namespace brindlet;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   Expected<ParsedDocument> parsed = parseDocument(text);
+  if (!test::sameAnswer(parsed, test::parseDocumentThroughTree(text))) std::abort();
   if (!parsed) {
     const std::string& e = parsed.error();
     if (e != notABrindletFile && e != newerBrindletFile && e != damagedBrindletFile) std::abort();
