@@ -5,6 +5,7 @@
 
 #include "document/rhythm.h"
 #include "json/ecma.h"
+#include "json/json_members.h"
 
 namespace brindlet {
 
@@ -22,89 +23,52 @@ void writeTimeSignature(JsonWriter& w, const TimeSignature& ts) {
 
 void writeNote(JsonWriter& w, const TabNote& n) {
   w.beginObject();
-  w.key("string");
-  w.value(n.string);
-  w.key("fret");
-  w.value(n.fret);
+  writeMember(w, "string", n.string);
+  writeMember(w, "fret", n.fret);
   w.key("tech");
   w.beginArray();
   for (const std::string& t : n.tech) w.value(t);
   w.endArray();
-  if (n.tied) {
-    w.key("tied");
-    w.value(true);
-  }
-  if (n.respell) {
-    w.key("respell");
-    w.value(true);
-  }
-  if (n.bend) {
-    w.key("bend");
-    w.value(*n.bend);
-  }
-  if (n.lf) {
-    w.key("lf");
-    w.value(*n.lf);
-  }
-  if (n.rf) {
-    w.key("rf");
-    w.value(*n.rf);
-  }
+  writeFlag(w, "tied", n.tied);
+  writeFlag(w, "respell", n.respell);
+  writeOptional(w, "bend", n.bend);
+  writeOptional(w, "lf", n.lf);
+  writeOptional(w, "rf", n.rf);
   w.endObject();
 }
 
 void writeValues(JsonWriter& w, const std::optional<TimeSignature>& ts, const std::optional<int>& key,
                  const std::optional<int>& tempo) {
-  if (ts) {
-    w.key("timeSignature");
-    writeTimeSignature(w, *ts);
-  }
-  if (key) {
-    w.key("keySignature");
-    w.value(*key);
-  }
-  if (tempo) {
-    w.key("tempo");
-    w.value(*tempo);
-  }
+  writeOptional(w, "timeSignature", ts, writeTimeSignature);
+  writeOptional(w, "keySignature", key);
+  writeOptional(w, "tempo", tempo);
 }
+
+void writeChange(JsonWriter& w, const BarChange& c) {
+  w.beginObject();
+  writeValues(w, c.timeSignature, c.keySignature, c.tempo);
+  w.endObject();
+}
+
+void writeEnding(JsonWriter& w, Ending e) { w.value(endingName(e)); }
 
 }  // namespace
 
 void writeSectionJson(JsonWriter& w, const SectionMark& s) {
   w.beginObject();
-  w.key("label");
-  w.value(s.label);
-  w.key("newLine");
-  w.value(s.newLine);
+  writeMember(w, "label", s.label);
+  writeMember(w, "newLine", s.newLine);
   writeValues(w, s.timeSignature, s.keySignature, s.tempo);
   w.endObject();
 }
 
 void writeMarksJson(JsonWriter& w, const BarMarks& m) {
   w.beginObject();
-  if (m.section) {
-    w.key("section");
-    writeSectionJson(w, *m.section);
-  }
-  if (m.change) {
-    w.key("change");
-    w.beginObject();
-    writeValues(w, m.change->timeSignature, m.change->keySignature, m.change->tempo);
-    w.endObject();
-  }
-  if (m.repeatStart) {
-    w.key("repeatStart");
-    w.value(true);
-  }
-  if (m.repeatEnd) {
-    w.key("repeatEnd");
-    w.value(*m.repeatEnd);
-  }
-  if (m.ending) {
-    w.key("ending");
-    w.value(endingName(*m.ending));
-  }
+  writeOptional(w, "section", m.section, writeSectionJson);
+  writeOptional(w, "change", m.change, writeChange);
+  writeFlag(w, "repeatStart", m.repeatStart);
+  writeOptional(w, "repeatEnd", m.repeatEnd);
+  writeOptional(w, "ending", m.ending, writeEnding);
   w.endObject();
 }
 
@@ -114,49 +78,27 @@ void writeEntryJson(JsonWriter& w, const TabEntry& e) {
   w.beginArray();
   for (const TabNote& n : e.notes) writeNote(w, n);
   w.endArray();
-  w.key("duration");
-  w.value(e.duration);
-  if (e.dotted) {
-    w.key("dotted");
-    w.value(true);
-  }
-  if (e.triplet) {
-    w.key("triplet");
-    w.value(true);
-  }
-  if (e.tuplet) {
-    w.key("tuplet");
-    w.value(*e.tuplet);
-  }
-  if (e.barRepeat) {
-    w.key("barRepeat");
-    w.value(*e.barRepeat);
-  }
-  if (e.marks) {
-    w.key("marks");
-    writeMarksJson(w, *e.marks);
-  }
+  writeMember(w, "duration", e.duration);
+  writeFlag(w, "dotted", e.dotted);
+  writeFlag(w, "triplet", e.triplet);
+  writeOptional(w, "tuplet", e.tuplet);
+  writeOptional(w, "barRepeat", e.barRepeat);
+  writeOptional(w, "marks", e.marks, writeMarksJson);
   w.endObject();
 }
 
 void writeTuningJson(JsonWriter& w, const TuningRecord& t) {
   w.beginObject();
-  w.key("id");
-  w.value(t.id);
-  w.key("name");
-  w.value(t.name);
-  w.key("instrument");
-  w.value(instrumentName(t.instrument));
-  w.key("family");
-  w.value(t.family);
+  writeMember(w, "id", t.id);
+  writeMember(w, "name", t.name);
+  writeMember(w, "instrument", instrumentName(t.instrument));
+  writeMember(w, "family", t.family);
   w.key("strings");
   w.beginArray();
   for (const TuningString& s : t.strings) {
     w.beginObject();
-    w.key("slot");
-    w.value(s.slot);
-    w.key("pitch");
-    w.value(s.pitch);
+    writeMember(w, "slot", s.slot);
+    writeMember(w, "pitch", s.pitch);
     w.endObject();
   }
   w.endArray();
@@ -165,28 +107,20 @@ void writeTuningJson(JsonWriter& w, const TuningRecord& t) {
 
 void writeDocumentJson(JsonWriter& w, const TabDocument& doc) {
   w.beginObject();
-  w.key("version");
-  w.value(doc.version);
+  writeMember(w, "version", doc.version);
   w.key("timeSignature");
   writeTimeSignature(w, doc.timeSignature);
-  w.key("keySignature");
-  w.value(doc.keySignature);
-  w.key("tempo");
-  w.value(doc.tempo);
-  if (doc.pickupTicks) {
-    w.key("pickupTicks");
-    w.value(*doc.pickupTicks);
-  }
+  writeMember(w, "keySignature", doc.keySignature);
+  writeMember(w, "tempo", doc.tempo);
+  writeOptional(w, "pickupTicks", doc.pickupTicks);
   w.key("tracks");
   w.beginArray();
   for (const TabTrack& track : doc.tracks) {
     w.beginObject();
-    w.key("name");
-    w.value(track.name);
+    writeMember(w, "name", track.name);
     w.key("tuning");
     writeTuningJson(w, track.tuning);
-    w.key("capo");
-    w.value(track.capo);
+    writeMember(w, "capo", track.capo);
     w.key("entries");
     w.beginArray();
     for (const TabEntry& e : track.entries) writeEntryJson(w, e);

@@ -1,6 +1,7 @@
 #include "document/layout_json.h"
 
 #include "document/doc_json.h"
+#include "json/json_members.h"
 
 namespace brindlet {
 
@@ -10,41 +11,23 @@ void writeLayoutJson(JsonWriter& w, const TrackLayout& layout) {
   w.beginArray();
   for (const LayoutBar& b : layout.bars) {
     w.beginObject();
-    w.key("index");
-    w.value(b.index);
-    w.key("capacity");
-    w.value(b.capacity);
+    writeMember(w, "index", b.index);
+    writeMember(w, "capacity", b.capacity);
     w.key("timeSignature");
     w.beginArray();
     w.value(b.timeSignature.beats);
     w.value(b.timeSignature.value);
     w.endArray();
-    w.key("keySignature");
-    w.value(b.keySignature);
-    w.key("tempo");
-    w.value(b.tempo);
-    w.key("repeatStart");
-    w.value(b.repeatStart);
-    w.key("repeatEnd");
-    w.value(b.repeatEnd);
-    w.key("isPickup");
-    w.value(b.isPickup);
-    w.key("lineBreak");
-    w.value(b.lineBreak);
-    w.key("firstEntry");
-    w.value(b.firstEntry);
-    if (b.section) {
-      w.key("section");
-      writeSectionJson(w, *b.section);
-    }
-    if (b.ending) {
-      w.key("ending");
-      w.value(endingName(*b.ending));
-    }
-    if (b.simile) {
-      w.key("simile");
-      w.value(simileName(*b.simile));
-    }
+    writeMember(w, "keySignature", b.keySignature);
+    writeMember(w, "tempo", b.tempo);
+    writeMember(w, "repeatStart", b.repeatStart);
+    writeMember(w, "repeatEnd", b.repeatEnd);
+    writeMember(w, "isPickup", b.isPickup);
+    writeMember(w, "lineBreak", b.lineBreak);
+    writeMember(w, "firstEntry", b.firstEntry);
+    writeOptional(w, "section", b.section, writeSectionJson);
+    writeOptional(w, "ending", b.ending, [](JsonWriter& w, Ending e) { w.value(endingName(e)); });
+    writeOptional(w, "simile", b.simile, [](JsonWriter& w, Simile s) { w.value(simileName(s)); });
     w.endObject();
   }
   w.endArray();
@@ -52,16 +35,11 @@ void writeLayoutJson(JsonWriter& w, const TrackLayout& layout) {
   w.beginArray();
   for (const LayoutPiece& p : layout.pieces) {
     w.beginObject();
-    w.key("entry");
-    w.value(p.entry);
-    w.key("bar");
-    w.value(p.bar);
-    w.key("duration");
-    w.value(p.duration);
-    w.key("dotted");
-    w.value(p.dotted);
-    w.key("carried");
-    w.value(p.carried);
+    writeMember(w, "entry", p.entry);
+    writeMember(w, "bar", p.bar);
+    writeMember(w, "duration", p.duration);
+    writeMember(w, "dotted", p.dotted);
+    writeMember(w, "carried", p.carried);
     w.endObject();
   }
   w.endArray();
@@ -76,12 +54,9 @@ void writeRepeatsJson(JsonWriter& w, const std::vector<RepeatSpan>& repeats) {
   w.beginArray();
   for (const RepeatSpan& r : repeats) {
     w.beginObject();
-    w.key("start");
-    w.value(r.start);
-    w.key("end");
-    w.value(r.end);
-    w.key("count");
-    w.value(r.count);
+    writeMember(w, "start", r.start);
+    writeMember(w, "end", r.end);
+    writeMember(w, "count", r.count);
     w.endObject();
   }
   w.endArray();

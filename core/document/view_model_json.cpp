@@ -1,24 +1,20 @@
 #include "document/view_model_json.h"
 
+#include "json/json_members.h"
+
 namespace brindlet {
 
 void writeBeatRefJson(JsonWriter& w, const BeatRef& ref) {
   w.beginObject();
-  w.key("bar");
-  w.value(ref.bar);
+  writeMember(w, "bar", ref.bar);
   w.key("beat");
-  if (ref.beat) {
-    w.value(*ref.beat);
-  } else {
-    w.null();
-  }
+  writeValueOrNull(w, ref.beat);
   w.endObject();
 }
 
 void writeViewModelJson(JsonWriter& w, const ScoreViewModel& model) {
   w.beginObject();
-  w.key("tex");
-  w.value(model.tex);
+  writeMember(w, "tex", model.tex);
   w.key("lineBreaks");
   w.beginArray();
   for (const int bar : model.lineBreaks) w.value(bar);
@@ -33,25 +29,16 @@ void writeViewModelJson(JsonWriter& w, const ScoreViewModel& model) {
     w.beginObject();
     w.key("ref");
     writeBeatRefJson(w, f.ref);
-    w.key("string");
-    w.value(f.string);
-    if (f.lf) {
-      w.key("lf");
-      w.value(*f.lf);
-    }
-    if (f.rf) {
-      w.key("rf");
-      w.value(*f.rf);
-    }
+    writeMember(w, "string", f.string);
+    writeOptional(w, "lf", f.lf);
+    writeOptional(w, "rf", f.rf);
     w.endObject();
   }
   w.endArray();
   w.key("fingerStack");
   w.beginObject();
-  w.key("above");
-  w.value(model.fingerStack.above);
-  w.key("below");
-  w.value(model.fingerStack.below);
+  writeMember(w, "above", model.fingerStack.above);
+  writeMember(w, "below", model.fingerStack.below);
   w.endObject();
   w.endObject();
 }

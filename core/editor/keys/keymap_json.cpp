@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "json/json_members.h"
+
 namespace brindlet {
 
 void writeModifierMapJson(JsonWriter& w, const ModifierMap& map) {
@@ -24,17 +26,14 @@ void writeStringModifiersJson(JsonWriter& w, const StringModifiers& modifiers) {
 
 void writeKeyMapJson(JsonWriter& w, const KeyMap& map) {
   w.beginObject();
-  w.key("generatedFrom");
-  w.value(map.generatedFrom);
+  writeMember(w, "generatedFrom", map.generatedFrom);
   w.key("brindlet");
   w.beginObject();
   for (const auto& [code, row] : map.brindlet) {
     w.key(code);
     w.beginObject();
-    w.key("normal");
-    w.value(row.normal);
-    w.key("caps");
-    w.value(row.caps);
+    writeMember(w, "normal", row.normal);
+    writeMember(w, "caps", row.caps);
     w.endObject();
   }
   w.endObject();
@@ -44,18 +43,12 @@ void writeKeyMapJson(JsonWriter& w, const KeyMap& map) {
   w.beginArray();
   for (const KeyBinding& b : map.bindings) {
     w.beginObject();
-    w.key("action");
-    w.value(b.action);
-    w.key("keys");
-    w.value(b.keys);
-    w.key("code");
-    w.value(b.code);
-    w.key("mod");
-    w.value(b.mod);
-    w.key("shift");
-    w.value(b.shift);
-    w.key("alt");
-    w.value(b.alt);
+    writeMember(w, "action", b.action);
+    writeMember(w, "keys", b.keys);
+    writeMember(w, "code", b.code);
+    writeMember(w, "mod", b.mod);
+    writeMember(w, "shift", b.shift);
+    writeMember(w, "alt", b.alt);
     w.endObject();
   }
   w.endArray();

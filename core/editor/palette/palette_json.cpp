@@ -1,40 +1,28 @@
 #include "editor/palette/palette_json.h"
 
+#include "json/json_members.h"
+
 namespace brindlet {
 
 void writePaletteCommandJson(JsonWriter& w, const PaletteCommand& row) {
   w.beginObject();
-  w.key("id");
-  w.value(row.id);
-  w.key("title");
-  w.value(row.title);
-  if (row.keywords) {
-    w.key("keywords");
-    w.value(*row.keywords);
-  }
+  writeMember(w, "id", row.id);
+  writeMember(w, "title", row.title);
+  writeOptional(w, "keywords", row.keywords);
   if (!row.args.empty()) {
     w.key("args");
     w.beginArray();
     for (const PaletteArg& arg : row.args) {
       w.beginObject();
-      w.key("name");
-      w.value(arg.name);
-      w.key("label");
-      w.value(arg.label);
-      w.key("placeholder");
-      w.value(arg.placeholder);
-      if (arg.optional) {
-        w.key("optional");
-        w.value(true);
-      }
+      writeMember(w, "name", arg.name);
+      writeMember(w, "label", arg.label);
+      writeMember(w, "placeholder", arg.placeholder);
+      writeFlag(w, "optional", arg.optional);
       w.endObject();
     }
     w.endArray();
   }
-  if (row.action) {
-    w.key("action");
-    w.value(*row.action);
-  }
+  writeOptional(w, "action", row.action);
   w.endObject();
 }
 
