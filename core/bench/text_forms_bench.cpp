@@ -66,6 +66,30 @@ void BM_ParseDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseDocument)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
 
+// A file whose wrapper, document and first note each hold N members of
+// their own, every other one a repeated `format`: the reader stays linear
+// in the text whatever its shape.
+void BM_ParseDocumentOfWideObjects(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::string members;
+  for (int i = 0; i < n; ++i) {
+    members += i % 2 == 0 ? "\"format\": \"brindlet\", "
+                          : "\"m" + std::to_string(i) + "\": [" + std::to_string(i) + "], ";
+  }
+  std::string text = serializeDocument(bench::eighthNoteDocument(1));
+  for (const std::string_view at : {"\"string\"", "\"timeSignature\"", "\"format\""}) {
+    text.insert(text.find(at), members);
+  }
+  for (auto _ : state) {
+    Expected<ParsedDocument> parsed = parseDocument(text);
+    if (!parsed) state.SkipWithError(parsed.error().c_str());
+    benchmark::DoNotOptimize(parsed);
+  }
+  state.SetComplexityN(n);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseDocumentOfWideObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN);
+
 void BM_TextTab(benchmark::State& state) {
   const TabDocument doc = bench::eighthNoteDocument(static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
