@@ -14,49 +14,6 @@ namespace {
 // Format 1 counted ticks with a whole note of 384; 13440 / 384 = 35.
 constexpr double kVersionOneTickFactor = 35;
 
-void writeSeconds(JsonWriter& w, const std::optional<double>& s) {
-  if (s) {
-    w.value(*s);
-  } else {
-    w.null();
-  }
-}
-
-// A loop start or end: null for none, or a number of seconds of 0 or more.
-bool readSeconds(JsonReader& r, std::optional<double>& out) {
-  out.reset();
-  if (r.peek() == JsonReader::Kind::null) return r.readNull();
-  double s = 0;
-  if (!r.readNumber(s) || !(s >= 0)) return false;
-  out = s;
-  return true;
-}
-
-// The song link, kept only when every member passes.
-std::optional<SavedAudio> readSavedAudio(JsonReader& r) {
-  if (!r.beginObject()) return std::nullopt;
-  SavedAudio audio;
-  bool path = false, loopStart = false, loopEnd = false, speed = false;
-  std::string_view name;
-  while (r.nextMember(name)) {
-    if (name == "path") {
-      std::string_view p;
-      path = r.readString(p) && !p.empty();
-      audio.path.assign(p);
-    } else if (name == "loopStart") {
-      loopStart = readSeconds(r, audio.loopStart);
-    } else if (name == "loopEnd") {
-      loopEnd = readSeconds(r, audio.loopEnd);
-    } else if (name == "speed") {
-      speed = r.readNumber(audio.speed);
-    } else {
-      r.skipValue();
-    }
-  }
-  if (!(path && loopStart && loopEnd && speed)) return std::nullopt;
-  return audio;
-}
-
 }  // namespace
 
 std::string serializeDocument(const TabDocument& doc, const std::optional<SavedAudio>& audio) {
@@ -75,16 +32,7 @@ std::string serializeDocument(const TabDocument& doc, const std::optional<SavedA
   writeDocumentJson(w, doc);
   if (audio) {
     w.key("audio");
-    w.beginObject();
-    w.key("path");
-    w.value(audio->path);
-    w.key("loopStart");
-    writeSeconds(w, audio->loopStart);
-    w.key("loopEnd");
-    writeSeconds(w, audio->loopEnd);
-    w.key("speed");
-    w.value(audio->speed);
-    w.endObject();
+    writeSavedAudioJson(w, *audio);
   }
   w.endObject();
   out += '\n';
@@ -115,7 +63,7 @@ Expected<ParsedDocument> parseDocument(std::string_view text) {
     } else if (name == "doc") {
       doc = readDocumentText(r);
     } else if (name == "audio") {
-      audio = readSavedAudio(r);
+      audio = readSavedAudioJson(r);
     } else {
       r.skipValue();
     }
