@@ -1,16 +1,24 @@
-// The page's view of the core. Functions take and answer JSON text (or plain
-// numbers where a call must be cheap); a call that fails answers an empty text
-// and leaves the reason in lastError. This is the only file that knows about
-// Emscripten. Each area registers its functions in a block of its own.
+// The page's view of the core, and the only file that knows about Emscripten.
+// It converts and does nothing else: every rule lives in the core.
+//
+// Small records cross as JSON text with their records' member names. A call
+// that can fail answers the record {"ok": value} or {"error": "the reason"},
+// as the host bridge does; calls that cannot fail answer their JSON directly.
+// Bulk data crosses in bulk form: the score text and the file texts as one
+// string decoded straight from the module's memory, beat references and
+// finger marks as flat integer arrays. Each area registers its functions in a
+// block of its own.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/doc_json.h"
@@ -18,7 +26,7 @@
 #include "document/layout.h"
 #include "document/layout_json.h"
 #include "document/model.h"
-#include "document/rhythm.h"
+#include "document/saved_audio.h"
 #include "document/score_text.h"
 #include "document/text_tab.h"
 #include "document/view_model.h"
@@ -31,161 +39,12 @@
 #include "editor/palette/palette_table.h"
 #include "editor/transport/loop_math.h"
 #include "json/json.h"
+#include "json/json_reader.h"
 
 namespace brindlet {
 namespace {
 
-std::string lastErrorText;
-
-std::string failWith(std::string text) {
-  lastErrorText = std::move(text);
-  return {};
-}
-
-std::string lastError() { return lastErrorText; }
-
-bool readJson(const std::string& text, const char* what, Json& out) {
-  std::string error;
-  if (parseJson(text, out, &error)) return true;
-  lastErrorText = std::string(what) + " JSON: " + error;
-  return false;
-}
-
-bool readDocument(const std::string& text, TabDocument& out) {
-  Json json;
-  if (!readJson(text, "document", json)) return false;
-  Expected<TabDocument> doc = readDocumentJson(json);
-  if (!doc) {
-    lastErrorText = "document: " + doc.error();
-    return false;
-  }
-  out = std::move(*doc);
-  return true;
-}
-
-// ---------------------------------------------------------------------------
-// Document model and layout
-
-std::string newDocumentJson(const std::string& tuningJson) {
-  if (tuningJson.empty()) return documentJsonText(newDocument());
-  Json json;
-  if (!readJson(tuningJson, "tuning", json)) return {};
-  Expected<TuningRecord> tuning = readTuningJson(json);
-  if (!tuning) return failWith("tuning: " + tuning.error());
-  return documentJsonText(newDocument(std::move(*tuning)));
-}
-
-std::string layoutBarsJson(const std::string& docJson) {
-  TabDocument doc;
-  if (!readDocument(docJson, doc)) return {};
-  std::string out;
-  JsonWriter w(out, 0);
-  writeLayoutJson(w, layoutBars(doc));
-  return out;
-}
-
-// ---------------------------------------------------------------------------
-// Tunings and structure edits
-
-// ---------------------------------------------------------------------------
-// Text forms: score text, document file, text tab
-
-std::string writeAlphaTexText(const std::string& docJson) {
-  TabDocument doc;
-  if (!readDocument(docJson, doc)) return {};
-  return writeAlphaTex(doc);
-}
-
-// {"bars": the bars line, "beats": [{"bar", "beat" (null for a bar-repeat sign)}]}
-std::string texBodyJson(const std::string& docJson) {
-  TabDocument doc;
-  if (!readDocument(docJson, doc)) return {};
-  const TexBody body = texBody(doc);
-  std::string out;
-  out.reserve(body.bars.size() + body.beats.size() * 20 + 32);
-  JsonWriter w(out, 0);
-  w.beginObject();
-  w.key("bars");
-  w.value(body.bars);
-  w.key("beats");
-  w.beginArray();
-  for (const BeatRef& ref : body.beats) writeBeatRefJson(w, ref);
-  w.endArray();
-  w.endObject();
-  return out;
-}
-
-bool readSeconds(const Json* v, std::optional<double>& out) {
-  if (v == nullptr || !(v->isNull() || v->isNumber())) return false;
-  if (v->isNumber()) out = v->asNumber();
-  return true;
-}
-
-// The song link as the engine hands it over; an empty text is none.
-bool readSavedAudio(const std::string& text, std::optional<SavedAudio>& out) {
-  if (text.empty()) return true;
-  Json json;
-  if (!readJson(text, "song link", json)) return false;
-  const Json* path = json.find("path");
-  const Json* speed = json.find("speed");
-  SavedAudio audio;
-  if (path == nullptr || !path->isString() || !readSeconds(json.find("loopStart"), audio.loopStart) ||
-      !readSeconds(json.find("loopEnd"), audio.loopEnd) || speed == nullptr || !speed->isNumber()) {
-    lastErrorText = "song link: needs path, loopStart, loopEnd and speed";
-    return false;
-  }
-  audio.path = path->asString();
-  audio.speed = speed->asNumber();
-  out = std::move(audio);
-  return true;
-}
-
-void writeSavedAudio(JsonWriter& w, const SavedAudio& a) {
-  w.beginObject();
-  w.key("path");
-  w.value(a.path);
-  w.key("loopStart");
-  a.loopStart ? w.value(*a.loopStart) : w.null();
-  w.key("loopEnd");
-  a.loopEnd ? w.value(*a.loopEnd) : w.null();
-  w.key("speed");
-  w.value(a.speed);
-  w.endObject();
-}
-
-std::string serializeDocumentText(const std::string& docJson, const std::string& audioJson) {
-  TabDocument doc;
-  std::optional<SavedAudio> audio;
-  if (!readDocument(docJson, doc) || !readSavedAudio(audioJson, audio)) return {};
-  return serializeDocument(doc, audio);
-}
-
-// {"doc", "audio" when kept}; a refusal leaves its text, as the user sees it,
-// in lastError.
-std::string parseDocumentJson(const std::string& text) {
-  Expected<ParsedDocument> parsed = parseDocument(text);
-  if (!parsed) return failWith(parsed.error());
-  std::string out;
-  JsonWriter w(out, 0);
-  w.beginObject();
-  w.key("doc");
-  writeDocumentJson(w, parsed->doc);
-  if (parsed->audio) {
-    w.key("audio");
-    writeSavedAudio(w, *parsed->audio);
-  }
-  w.endObject();
-  return out;
-}
-
-std::string textTabText(const std::string& docJson) {
-  TabDocument doc;
-  if (!readDocument(docJson, doc)) return {};
-  return textTab(doc);
-}
-
-// ---------------------------------------------------------------------------
-// Key map and editing engine
+using emscripten::val;
 
 template <class Write>
 std::string compactJson(Write write) {
@@ -195,39 +54,187 @@ std::string compactJson(Write write) {
   return out;
 }
 
-std::string keymapJson() {
-  return compactJson([](JsonWriter& w) { writeKeyMapJson(w, keymap); });
+// {"ok": what `write` writes}.
+template <class Write>
+std::string okAnswer(Write write) {
+  return compactJson([&write](JsonWriter& w) {
+    w.beginObject();
+    w.key("ok");
+    write(w);
+    w.endObject();
+  });
 }
 
-// Reads {platform, modifierOverrides?, doc?}; a failure leaves the reason in
-// lastError.
-bool readEngineOptions(const std::string& text, EditorOptions& out) {
+std::string okAnswer() {
+  return okAnswer([](JsonWriter& w) { w.value(true); });
+}
+
+std::string errorAnswer(std::string_view reason) {
+  return compactJson([reason](JsonWriter& w) {
+    w.beginObject();
+    w.key("error");
+    w.value(reason);
+    w.endObject();
+  });
+}
+
+// The answer of a call whose value `write` writes, or of its failure.
+template <class T, class Write>
+std::string answerOf(const Expected<T>& result, Write write) {
+  if (!result) return errorAnswer(result.error());
+  return okAnswer([&](JsonWriter& w) { write(w, *result); });
+}
+
+Expected<Json> jsonOf(const std::string& text, const char* what) {
   Json json;
-  if (!readJson(text, "engine options", json)) return false;
-  if (!json.isObject()) {
-    lastErrorText = "engine options: not an object";
-    return false;
+  std::string error;
+  if (!parseJson(text, json, &error)) return Failure{std::string(what) + " JSON: " + error};
+  return json;
+}
+
+Expected<TabDocument> documentOf(const std::string& text) {
+  Expected<Json> json = jsonOf(text, "document");
+  if (!json) return Failure{json.error()};
+  Expected<TabDocument> doc = readDocumentJson(*json);
+  if (!doc) return Failure{"document: " + doc.error()};
+  return doc;
+}
+
+// The song link as the page hands it back, by the document file's own rules;
+// an empty text is none.
+Expected<std::optional<SavedAudio>> savedAudioOf(const std::string& text) {
+  if (text.empty()) return std::optional<SavedAudio>();
+  JsonReader r(text);
+  std::optional<SavedAudio> audio = readSavedAudioJson(r);
+  if (!r.finish() || !audio) {
+    return Failure{
+        "song link: needs a path that is not empty, a loopStart and a loopEnd that are each null or "
+        "0 or more, and a speed"};
   }
-  if (const Json* platform = json.find("platform")) {
-    const std::string name = platform->isString() ? platform->asString() : "";
-    if (name != "mac" && name != "windows" && name != "linux") {
-      lastErrorText = "engine options: platform is \"mac\", \"windows\" or \"linux\"";
-      return false;
+  return audio;
+}
+
+void writeOptionalSavedAudio(JsonWriter& w, const std::optional<SavedAudio>& audio) {
+  if (audio) {
+    writeSavedAudioJson(w, *audio);
+  } else {
+    w.null();
+  }
+}
+
+// A JavaScript string as UTF-8, encoded straight into the module's memory.
+std::string utf8Of(const val& text) {
+  static const val encoder = val::global("TextEncoder").new_();
+  const auto units = text["length"].as<std::size_t>();
+  std::string out;
+  // One byte per UTF-16 code unit holds any ASCII text; three hold every text.
+  for (const std::size_t room : {units, units * 3}) {
+    out.resize(room);
+    const val done = encoder.call<val>(
+        "encodeInto", text,
+        val(emscripten::typed_memory_view(room, reinterpret_cast<unsigned char*>(out.data()))));
+    if (done["read"].as<std::size_t>() == units) {
+      out.resize(done["written"].as<std::size_t>());
+      break;
     }
-    out.platform = name;
   }
-  if (const Json* overrides = json.find("modifierOverrides"); overrides != nullptr && !overrides->isNull()) {
-    out.modifierOverrides = readStringModifiersJson(*overrides);
-  }
-  if (const Json* doc = json.find("doc"); doc != nullptr && !doc->isNull()) {
-    Expected<TabDocument> read = readDocumentJson(*doc);
-    if (!read) {
-      lastErrorText = "document: " + read.error();
-      return false;
+  return out;
+}
+
+// A UTF-8 text of the core as a JavaScript string, in one decoding.
+val stringOf(std::string_view text) {
+  static const val decoder = val::global("TextDecoder").new_();
+  return decoder.call<val>("decode", val(emscripten::typed_memory_view(
+                                         text.size(), reinterpret_cast<const unsigned char*>(text.data()))));
+}
+
+// A copy of the numbers as an Int32Array of the page.
+val int32ArrayOf(const std::vector<std::int32_t>& numbers) {
+  return val::global("Int32Array").new_(emscripten::typed_memory_view(numbers.size(), numbers.data()));
+}
+
+// ---------------------------------------------------------------------------
+// Document model and layout
+
+std::string newDocumentAnswer(const std::string& tuningJson) {
+  const auto writeDoc = [](JsonWriter& w, const TabDocument& doc) { writeDocumentJson(w, doc); };
+  if (tuningJson.empty()) return answerOf(Expected<TabDocument>(newDocument()), writeDoc);
+  Expected<Json> json = jsonOf(tuningJson, "tuning");
+  if (!json) return errorAnswer(json.error());
+  Expected<TuningRecord> tuning = readTuningJson(*json);
+  if (!tuning) return errorAnswer("tuning: " + tuning.error());
+  return answerOf(Expected<TabDocument>(newDocument(std::move(*tuning))), writeDoc);
+}
+
+std::string layoutBarsAnswer(const std::string& docJson) {
+  return answerOf(documentOf(docJson),
+                  [](JsonWriter& w, const TabDocument& doc) { writeLayoutJson(w, layoutBars(doc)); });
+}
+
+// ---------------------------------------------------------------------------
+// Tunings and structure edits
+
+// ---------------------------------------------------------------------------
+// Text forms: score text, document file, text tab
+
+std::string writeAlphaTexAnswer(const std::string& docJson) {
+  return answerOf(documentOf(docJson),
+                  [](JsonWriter& w, const TabDocument& doc) { w.value(writeAlphaTex(doc)); });
+}
+
+// {"bars": the bars line, "beats": [{"bar", "beat" (null for a bar-repeat sign)}]}
+std::string texBodyAnswer(const std::string& docJson) {
+  return answerOf(documentOf(docJson), [](JsonWriter& w, const TabDocument& doc) {
+    const TexBody body = texBody(doc);
+    w.beginObject();
+    w.key("bars");
+    w.value(body.bars);
+    w.key("beats");
+    w.beginArray();
+    for (const BeatRef& ref : body.beats) writeBeatRefJson(w, ref);
+    w.endArray();
+    w.endObject();
+  });
+}
+
+std::string serializeDocumentAnswer(const std::string& docJson, const std::string& audioJson) {
+  Expected<TabDocument> doc = documentOf(docJson);
+  if (!doc) return errorAnswer(doc.error());
+  Expected<std::optional<SavedAudio>> audio = savedAudioOf(audioJson);
+  if (!audio) return errorAnswer(audio.error());
+  return okAnswer([&](JsonWriter& w) { w.value(serializeDocument(*doc, *audio)); });
+}
+
+// {"doc", "audio" when kept}; a refusal answers its text as the user sees it.
+std::string parseDocumentAnswer(const std::string& text) {
+  return answerOf(parseDocument(text), [](JsonWriter& w, const ParsedDocument& parsed) {
+    w.beginObject();
+    w.key("doc");
+    writeDocumentJson(w, parsed.doc);
+    if (parsed.audio) {
+      w.key("audio");
+      writeSavedAudioJson(w, *parsed.audio);
     }
-    out.doc = std::move(*read);
-  }
-  return true;
+    w.endObject();
+  });
+}
+
+std::string textTabAnswer(const std::string& docJson) {
+  return answerOf(documentOf(docJson), [](JsonWriter& w, const TabDocument& doc) { w.value(textTab(doc)); });
+}
+
+// The score view model as JSON over document JSON: the reference form, for
+// the page's tests and exports.
+std::string buildViewModelAnswer(const std::string& docJson) {
+  return answerOf(documentOf(docJson),
+                  [](JsonWriter& w, const TabDocument& doc) { writeViewModelJson(w, buildViewModel(doc)); });
+}
+
+// ---------------------------------------------------------------------------
+// Key map and editing engine
+
+std::string keymapJson() {
+  return compactJson([](JsonWriter& w) { writeKeyMapJson(w, keymap); });
 }
 
 // The settings file as the shell keeps it: the object read at start-up, as
@@ -250,22 +257,34 @@ std::string settingsOverridesJson(const std::string& settingsJson) {
 
 // The song position as the page's clock function answers it, called
 // synchronously; without a function the position is always 0.
-std::function<double()> clockFrom(emscripten::val clock) {
+std::function<double()> clockFrom(val clock) {
   if (clock.typeOf().as<std::string>() != "function") return {};
   return [clock]() { return clock().as<double>(); };
 }
 
-// The page's engine. Inputs that answer notices answer them as a JSON array.
+std::string noticesJson(const std::vector<std::string>& notices) {
+  return compactJson([&notices](JsonWriter& w) { writeNoticesJson(w, notices); });
+}
+
+std::string noticesAnswer(const std::vector<std::string>& notices) {
+  return okAnswer([&notices](JsonWriter& w) { writeNoticesJson(w, notices); });
+}
+
+// The page's engine. It starts with the defaults and the page's clock; the
+// options follow with `configure`, so that options the core cannot read are
+// answered like every other failure.
 class EngineBinding {
  public:
-  EngineBinding(const std::string& optionsJson, emscripten::val clock)
-      : engine_(makeOptions(optionsJson, std::move(clock), ok_)) {}
+  explicit EngineBinding(val clock) : clock_(clockFrom(std::move(clock))), engine_(withClock({})) {}
 
-  // False when the options could not be read: lastError says why, and the
-  // engine holds the defaults.
-  bool ok() const { return ok_; }
-  // For the engine's methods that other areas register as free functions.
-  EditorEngine& engine() { return engine_; }
+  std::string configure(const std::string& optionsJson) {
+    Expected<Json> json = jsonOf(optionsJson, "engine options");
+    if (!json) return errorAnswer(json.error());
+    Expected<EditorOptions> options = readEditorOptionsJson(*json);
+    if (!options) return errorAnswer(options.error());
+    engine_ = EditorEngine(withClock(std::move(*options)));
+    return okAnswer();
+  }
 
   std::string status() const {
     return compactJson([this](JsonWriter& w) { writeStatusJson(w, engine_.status()); });
@@ -277,78 +296,61 @@ class EngineBinding {
     const std::vector<Effect> taken = engine_.takeEffects();
     return compactJson([&taken](JsonWriter& w) { writeEffectsJson(w, taken); });
   }
-  bool load(const std::string& docJson) {
-    TabDocument doc;
-    if (!readDocument(docJson, doc)) return false;
-    engine_.load(std::move(doc));
-    return true;
+  unsigned revision() const { return engine_.revision(); }
+  std::string load(const std::string& docJson) {
+    Expected<TabDocument> doc = documentOf(docJson);
+    if (!doc) return errorAnswer(doc.error());
+    engine_.load(std::move(*doc));
+    return okAnswer();
   }
   void markSaved() { engine_.markSaved(); }
   std::string undo() {
-    return notices(engine_.runInput([this] { engine_.undo(); }));
+    return noticesJson(engine_.runInput([this] { engine_.undo(); }));
   }
   std::string redo() {
-    return notices(engine_.runInput([this] { engine_.redo(); }));
+    return noticesJson(engine_.runInput([this] { engine_.redo(); }));
   }
 
   // Key strokes cross as {code, shift?, ctrl?, alt?, meta?, capsLock?, repeat?}.
-  bool claims(const std::string& strokeJson) const {
-    KeyStroke stroke;
-    return readStroke(strokeJson, stroke) && engine_.claims(stroke);
+  std::string claims(const std::string& strokeJson) const {
+    Expected<Json> stroke = jsonOf(strokeJson, "key stroke");
+    if (!stroke) return errorAnswer(stroke.error());
+    const bool claimed = engine_.claims(readKeyStrokeJson(*stroke));
+    return okAnswer([claimed](JsonWriter& w) { w.value(claimed); });
   }
   std::string key(const std::string& strokeJson) {
-    KeyStroke stroke;
-    if (!readStroke(strokeJson, stroke)) return {};
-    return notices(engine_.key(stroke));
+    Expected<Json> stroke = jsonOf(strokeJson, "key stroke");
+    if (!stroke) return errorAnswer(stroke.error());
+    return noticesAnswer(engine_.key(readKeyStrokeJson(*stroke)));
   }
-  std::string syncCapsLock(bool on) { return notices(engine_.syncCapsLock(on)); }
+  std::string syncCapsLock(bool on) { return noticesJson(engine_.syncCapsLock(on)); }
 
-  // The fields the shell reads, and the few it writes after a reconnect.
+  // The fields the shell reads, and the editing state it writes back after a
+  // reconnect.
   std::string doc() const {
     return compactJson([this](JsonWriter& w) { writeDocumentJson(w, engine_.doc); });
   }
   int cursor() const { return engine_.cursor; }
-  void setCursor(int cursor) { engine_.cursor = std::max(0, std::min(cursor, engine_.entryCount())); }
   bool upperOctave() const { return engine_.upperOctave; }
   bool dirty() const { return engine_.dirty; }
-  void setDirty(bool dirty) { engine_.dirty = dirty; }
   std::string audio() const {
     return compactJson([this](JsonWriter& w) { writeAudioStateJson(w, engine_.audio); });
   }
   bool audioPlaying() const { return engine_.audioPlaying; }
   int duration() const { return engine_.duration; }
-  bool setDuration(int value) {
-    if (!isNoteValue(value)) {
-      lastErrorText = "duration: " + std::to_string(value) + " is not a note value (1, 2, 4, 8, 16 or 32)";
-      return false;
-    }
-    engine_.duration = value;
-    return true;
-  }
   bool metronome() const { return engine_.metronome; }
-  void setMetronome(bool on) { engine_.metronome = on; }
   bool countIn() const { return engine_.countIn; }
-  void setCountIn(bool on) { engine_.countIn = on; }
   bool triplet() const { return engine_.triplet; }
-  // Triplet and tuplet modes exclude each other.
-  void setTriplet(bool on) {
-    engine_.triplet = on;
-    if (on) engine_.tuplet.reset();
-  }
   // 0 for none.
   int tuplet() const { return engine_.tuplet.value_or(0); }
-  bool setTuplet(int size) {
-    if (size == 0) {
-      engine_.tuplet.reset();
-      return true;
-    }
-    if (size < 5 || size > 7) {
-      lastErrorText = "tuplet: " + std::to_string(size) + " is not 5, 6 or 7";
-      return false;
-    }
-    engine_.tuplet = size;
-    engine_.triplet = false;
-    return true;
+  std::string restoreEditing(const std::string& stateJson) {
+    Expected<Json> json = jsonOf(stateJson, "editing state");
+    if (!json) return errorAnswer(json.error());
+    Expected<EditingState> state = readEditingStateJson(*json);
+    if (!state) return errorAnswer(state.error());
+    if (const std::optional<std::string> refusal = engine_.restoreEditing(*state))
+      return errorAnswer(*refusal);
+    return okAnswer();
   }
   std::string modifierOverrides() const {
     return compactJson([this](JsonWriter& w) { writeStringModifiersJson(w, engine_.modifierOverrides); });
@@ -356,31 +358,88 @@ class EngineBinding {
   // The settings file's text for a saveSettings effect: the settings object
   // (as readSettings answered it) with the current overrides.
   std::string settingsText(const std::string& settingsJson) const {
-    Json settings;
-    if (!readJson(settingsJson, "settings", settings)) return {};
-    if (!settings.isObject()) return failWith("settings: not an object");
-    return writeUserSettings(UserSettings{std::move(settings)}, engine_.modifierOverrides);
+    Expected<Json> settings = jsonOf(settingsJson, "settings");
+    if (!settings) return errorAnswer(settings.error());
+    if (!settings->isObject()) return errorAnswer("settings: not an object");
+    const std::string text = writeUserSettings(UserSettings{std::move(*settings)}, engine_.modifierOverrides);
+    return okAnswer([&text](JsonWriter& w) { w.value(text); });
   }
+
+  // Song transport. The song link is JSON text, empty for none.
+  std::string audioLoaded(const std::string& path, double duration, const std::string& savedJson) {
+    if (!std::isfinite(duration) || duration <= 0) {
+      return errorAnswer("duration: a song's length is a number of seconds above 0");
+    }
+    Expected<std::optional<SavedAudio>> saved = savedAudioOf(savedJson);
+    if (!saved) return errorAnswer(saved.error());
+    return noticesAnswer(engine_.audioLoaded(path, duration, std::move(*saved)));
+  }
+  void audioEnded() { engine_.audioEnded(); }
+  // The song link, or null without a song.
+  std::string savedAudio() const {
+    return compactJson([this](JsonWriter& w) { writeOptionalSavedAudio(w, engine_.savedAudio()); });
+  }
+
+  // A palette command by id with its boxes as an object of texts ("" or null
+  // for none). Arguments that are no such object fail and run nothing.
+  std::string runCommand(const std::string& id, const std::string& argsJson) {
+    CommandArgs args;
+    if (!argsJson.empty()) {
+      Expected<Json> json = jsonOf(argsJson, "command arguments");
+      if (!json) return errorAnswer(json.error());
+      Expected<CommandArgs> read = readCommandArgsJson(*json);
+      if (!read) return errorAnswer(read.error());
+      args = std::move(*read);
+    }
+    return noticesAnswer(engine_.runCommand(id, args));
+  }
+
+  // The score view model of the engine's document in bulk form: {tex,
+  // lineBreaks, beats (bar and beat per entry, beat -1 for a bar-repeat
+  // sign), fingers (bar, beat, string, lf or 0, rf's character code or 0 per
+  // mark), above, below}.
+  val viewModel() const {
+    const ScoreViewModel model = buildViewModel(engine_.doc);
+    std::vector<std::int32_t> beats;
+    beats.reserve(model.beats.size() * 2);
+    for (const BeatRef& ref : model.beats) {
+      beats.push_back(ref.bar);
+      beats.push_back(ref.beat.value_or(-1));
+    }
+    std::vector<std::int32_t> fingers;
+    fingers.reserve(model.fingers.size() * 5);
+    for (const FingerMark& f : model.fingers) {
+      fingers.push_back(f.ref.bar);
+      fingers.push_back(f.ref.beat.value_or(-1));
+      fingers.push_back(f.string);
+      fingers.push_back(f.lf.value_or(0));
+      // A plucking finger is one letter.
+      fingers.push_back(f.rf && !f.rf->empty() ? static_cast<unsigned char>((*f.rf)[0]) : 0);
+    }
+    val out = val::object();
+    out.set("tex", stringOf(model.tex));
+    out.set("lineBreaks", int32ArrayOf(model.lineBreaks));
+    out.set("beats", int32ArrayOf(beats));
+    out.set("fingers", int32ArrayOf(fingers));
+    out.set("above", model.fingerStack.above);
+    out.set("below", model.fingerStack.below);
+    return out;
+  }
+
+  // The document file texts of the engine's document.
+  std::string openFile(const val& text) {
+    return answerOf(engine_.openFile(utf8Of(text)), writeOptionalSavedAudio);
+  }
+  val fileText() const { return stringOf(engine_.fileText()); }
+  val textTab() const { return stringOf(engine_.textTab()); }
 
  private:
-  static EditorOptions makeOptions(const std::string& optionsJson, emscripten::val clock, bool& ok) {
-    EditorOptions options;
-    ok = readEngineOptions(optionsJson, options);
-    if (!ok) options = EditorOptions{};
-    options.audioClock = clockFrom(std::move(clock));
+  EditorOptions withClock(EditorOptions options) const {
+    options.audioClock = clock_;
     return options;
   }
-  static bool readStroke(const std::string& text, KeyStroke& out) {
-    Json json;
-    if (!readJson(text, "key stroke", json)) return false;
-    out = readKeyStrokeJson(json);
-    return true;
-  }
-  static std::string notices(const std::vector<std::string>& list) {
-    return compactJson([&list](JsonWriter& w) { writeNoticesJson(w, list); });
-  }
 
-  bool ok_ = false;
+  std::function<double()> clock_;
   EditorEngine engine_;
 };
 
@@ -388,18 +447,12 @@ class EngineBinding {
 // Palette commands, settings and song transport
 
 std::string paletteCommandsJson() {
-  std::string out;
-  JsonWriter w(out, 0);
-  writePaletteCommandsJson(w, paletteCommands);
-  return out;
+  return compactJson([](JsonWriter& w) { writePaletteCommandsJson(w, paletteCommands); });
 }
 
 // The ids of the matching rows, in table order.
 std::string searchCommandsJson(const std::string& query) {
-  std::string out;
-  JsonWriter w(out, 0);
-  writeCommandIdsJson(w, searchCommands(query));
-  return out;
+  return compactJson([&query](JsonWriter& w) { writeCommandIdsJson(w, searchCommands(query)); });
 }
 
 // The loop arithmetic runs on the song player's 10 ms watch, so it crosses as
@@ -425,65 +478,12 @@ double loopWrapNumbers(double previous, double current, double loopStart, double
 
 double loopEndSlackSeconds() { return loopEndSlack; }
 
-// The engine object's song methods. audioLoaded answers the notices as a JSON
-// array; the song link is JSON text, empty for none.
-std::string engineAudioLoaded(EngineBinding& binding, const std::string& path, double duration,
-                              const std::string& savedJson) {
-  if (!std::isfinite(duration) || duration <= 0) {
-    return failWith("duration: a song's length is a number of seconds above 0");
-  }
-  std::optional<SavedAudio> saved;
-  if (!readSavedAudio(savedJson, saved)) return {};
-  const std::vector<std::string> notices = binding.engine().audioLoaded(path, duration, std::move(saved));
-  return compactJson([&notices](JsonWriter& w) { writeNoticesJson(w, notices); });
-}
-
-void engineAudioEnded(EngineBinding& binding) { binding.engine().audioEnded(); }
-
-// A palette command by id with its boxes as an object of texts ("" or null
-// for none); answers the notices as a JSON array. Arguments that are no such
-// object fail with the reason and run nothing.
-std::string engineRunCommand(EngineBinding& binding, const std::string& id, const std::string& argsJson) {
-  CommandArgs args;
-  if (!argsJson.empty()) {
-    Json json;
-    if (!readJson(argsJson, "command arguments", json)) return {};
-    Expected<CommandArgs> read = readCommandArgsJson(json);
-    if (!read) return failWith(read.error());
-    args = std::move(*read);
-  }
-  const std::vector<std::string> notices = binding.engine().runCommand(id, args);
-  return compactJson([&notices](JsonWriter& w) { writeNoticesJson(w, notices); });
-}
-
-// The score view model of a refresh, built from the engine's own document so
-// that the document never crosses the boundary.
-std::string engineViewModel(EngineBinding& binding) {
-  const ScoreViewModel model = buildViewModel(binding.engine().doc);
-  return compactJson([&model](JsonWriter& w) { writeViewModelJson(w, model); });
-}
-
-// The same over document JSON, for the page's tests and exports.
-std::string buildViewModelJson(const std::string& docJson) {
-  TabDocument doc;
-  if (!readDocument(docJson, doc)) return {};
-  const ScoreViewModel model = buildViewModel(doc);
-  return compactJson([&model](JsonWriter& w) { writeViewModelJson(w, model); });
-}
-
-// The song link, or null without a song.
-std::string engineSavedAudio(EngineBinding& binding) {
-  const std::optional<SavedAudio> saved = binding.engine().savedAudio();
-  return compactJson([&saved](JsonWriter& w) { saved ? writeSavedAudio(w, *saved) : w.null(); });
-}
-
 }  // namespace
 }  // namespace brindlet
 
 EMSCRIPTEN_BINDINGS(brindlet_document) {
-  emscripten::function("lastError", &brindlet::lastError);
-  emscripten::function("newDocument", &brindlet::newDocumentJson);
-  emscripten::function("layoutBars", &brindlet::layoutBarsJson);
+  emscripten::function("newDocument", &brindlet::newDocumentAnswer);
+  emscripten::function("layoutBars", &brindlet::layoutBarsAnswer);
 }
 
 // Tunings and structure edits
@@ -491,11 +491,11 @@ EMSCRIPTEN_BINDINGS(brindlet_structure) {}
 
 // Text forms
 EMSCRIPTEN_BINDINGS(brindlet_text_forms) {
-  emscripten::function("writeAlphaTex", &brindlet::writeAlphaTexText);
-  emscripten::function("texBody", &brindlet::texBodyJson);
-  emscripten::function("serializeDocument", &brindlet::serializeDocumentText);
-  emscripten::function("parseDocument", &brindlet::parseDocumentJson);
-  emscripten::function("textTab", &brindlet::textTabText);
+  emscripten::function("writeAlphaTex", &brindlet::writeAlphaTexAnswer);
+  emscripten::function("texBody", &brindlet::texBodyAnswer);
+  emscripten::function("serializeDocument", &brindlet::serializeDocumentAnswer);
+  emscripten::function("parseDocument", &brindlet::parseDocumentAnswer);
+  emscripten::function("textTab", &brindlet::textTabAnswer);
 }
 
 // Key map and editing engine
@@ -503,11 +503,12 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
   using brindlet::EngineBinding;
   emscripten::function("keymap", &brindlet::keymapJson);
   emscripten::class_<EngineBinding>("EditorEngine")
-      .constructor<std::string, emscripten::val>()
-      .function("ok", &EngineBinding::ok)
+      .constructor<emscripten::val>()
+      .function("configure", &EngineBinding::configure)
       .function("status", &EngineBinding::status)
       .function("selection", &EngineBinding::selection)
       .function("takeEffects", &EngineBinding::takeEffects)
+      .function("revision", &EngineBinding::revision)
       .function("load", &EngineBinding::load)
       .function("markSaved", &EngineBinding::markSaved)
       .function("undo", &EngineBinding::undo)
@@ -517,31 +518,28 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
       .function("syncCapsLock", &EngineBinding::syncCapsLock)
       .function("doc", &EngineBinding::doc)
       .function("cursor", &EngineBinding::cursor)
-      .function("setCursor", &EngineBinding::setCursor)
       .function("upperOctave", &EngineBinding::upperOctave)
       .function("dirty", &EngineBinding::dirty)
-      .function("setDirty", &EngineBinding::setDirty)
       .function("audio", &EngineBinding::audio)
       .function("audioPlaying", &EngineBinding::audioPlaying)
-      // Song transport
-      .function("audioLoaded", &brindlet::engineAudioLoaded)
-      .function("audioEnded", &brindlet::engineAudioEnded)
-      .function("savedAudio", &brindlet::engineSavedAudio)
-      // Palette commands and the view model of a refresh
-      .function("runCommand", &brindlet::engineRunCommand)
-      .function("viewModel", &brindlet::engineViewModel)
       .function("duration", &EngineBinding::duration)
-      .function("setDuration", &EngineBinding::setDuration)
       .function("metronome", &EngineBinding::metronome)
-      .function("setMetronome", &EngineBinding::setMetronome)
       .function("countIn", &EngineBinding::countIn)
-      .function("setCountIn", &EngineBinding::setCountIn)
       .function("triplet", &EngineBinding::triplet)
-      .function("setTriplet", &EngineBinding::setTriplet)
       .function("tuplet", &EngineBinding::tuplet)
-      .function("setTuplet", &EngineBinding::setTuplet)
+      .function("restoreEditing", &EngineBinding::restoreEditing)
       .function("modifierOverrides", &EngineBinding::modifierOverrides)
-      .function("settingsText", &EngineBinding::settingsText);
+      .function("settingsText", &EngineBinding::settingsText)
+      // Song transport
+      .function("audioLoaded", &EngineBinding::audioLoaded)
+      .function("audioEnded", &EngineBinding::audioEnded)
+      .function("savedAudio", &EngineBinding::savedAudio)
+      // Palette commands, the view model of a refresh and the file texts
+      .function("runCommand", &EngineBinding::runCommand)
+      .function("viewModel", &EngineBinding::viewModel)
+      .function("openFile", &EngineBinding::openFile)
+      .function("fileText", &EngineBinding::fileText)
+      .function("textTab", &EngineBinding::textTab);
   emscripten::function("readSettings", &brindlet::readSettingsJson);
   emscripten::function("settingsOverrides", &brindlet::settingsOverridesJson);
 }
@@ -556,5 +554,5 @@ EMSCRIPTEN_BINDINGS(brindlet_palette) {
   emscripten::function("clampTime", &brindlet::clampTime);
   emscripten::function("formatTime", &brindlet::formatTime);
   emscripten::function("loopEndSlack", &brindlet::loopEndSlackSeconds);
-  emscripten::function("buildViewModel", &brindlet::buildViewModelJson);
+  emscripten::function("buildViewModel", &brindlet::buildViewModelAnswer);
 }

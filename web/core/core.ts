@@ -1,14 +1,21 @@
-// The typed face of the WebAssembly core. Every call is synchronous; records
-// cross as JSON text, and a failed call throws an Error with the core's reason.
+// The typed face of the WebAssembly core. Every call is synchronous. Small
+// records cross as JSON text; a call that can fail answers {"ok": value} or
+// {"error": reason}, and the wrapper throws an Error with the core's reason.
+// The score view model crosses in bulk form (the score text as one string,
+// beat references and finger marks as flat integer arrays) and is built again
+// only when the engine's document revision changed.
 import type {
   AudioState,
+  BeatRef,
+  CommandArgs,
+  EditingState,
   EditorOptions,
   Effect,
   EntryRange,
+  FingerMark,
   KeyMap,
   KeyStroke,
   LoopTimes,
-  CommandArgs,
   PaletteCommand,
   ParsedDocument,
   SavedAudio,
@@ -25,46 +32,68 @@ import type {
   UserSettings,
 } from './types.ts';
 
-// The engine object the module exports; JSON-valued members answer text.
+// The score view model as the engine object hands it over: `beats` holds
+// bar and beat per entry (beat -1 for a bar-repeat sign), `fingers` bar,
+// beat, string, fretting finger (0 for none) and the plucking finger's
+// character code (0 for none) per mark.
+export interface ViewModelParts {
+  tex: string;
+  lineBreaks: Int32Array;
+  beats: Int32Array;
+  fingers: Int32Array;
+  above: number;
+  below: number;
+}
+
+// The engine object the module exports. Members named in the comments answer
+// JSON text of an ok/error record; the others answer plain JSON or values.
 export interface EditorEngineModule {
-  ok(): boolean;
+  // Record of true.
+  configure(optionsJson: string): string;
   status(): string;
   selection(): string;
   takeEffects(): string;
-  load(docJson: string): boolean;
+  revision(): number;
+  // Record of true.
+  load(docJson: string): string;
   markSaved(): void;
   undo(): string;
   redo(): string;
-  claims(strokeJson: string): boolean;
+  // Record of a boolean.
+  claims(strokeJson: string): string;
+  // Record of the notices.
   key(strokeJson: string): string;
   syncCapsLock(on: boolean): string;
   doc(): string;
   cursor(): number;
-  setCursor(cursor: number): void;
   upperOctave(): boolean;
   dirty(): boolean;
-  setDirty(dirty: boolean): void;
   audio(): string;
   audioPlaying(): boolean;
-  // Song transport: the song link crosses as JSON text, '' for none.
+  duration(): number;
+  metronome(): boolean;
+  countIn(): boolean;
+  triplet(): boolean;
+  // 0 for none.
+  tuplet(): number;
+  // Record of true.
+  restoreEditing(stateJson: string): string;
+  modifierOverrides(): string;
+  // Record of the text.
+  settingsText(settingsJson: string): string;
+  // Song transport: the song link crosses as JSON text, '' for none. Record
+  // of the notices.
   audioLoaded(path: string, duration: number, savedJson: string): string;
   audioEnded(): void;
   savedAudio(): string;
-  // Palette commands: the arguments cross as JSON text, '' for none.
+  // Palette commands: the arguments cross as JSON text, '' for none. Record
+  // of the notices.
   runCommand(id: string, argsJson: string): string;
-  viewModel(): string;
-  duration(): number;
-  setDuration(value: number): boolean;
-  metronome(): boolean;
-  setMetronome(on: boolean): void;
-  countIn(): boolean;
-  setCountIn(on: boolean): void;
-  triplet(): boolean;
-  setTriplet(on: boolean): void;
-  tuplet(): number;
-  setTuplet(size: number): boolean;
-  modifierOverrides(): string;
-  settingsText(settingsJson: string): string;
+  viewModel(): ViewModelParts;
+  // Record of the song link or null.
+  openFile(text: string): string;
+  fileText(): string;
+  textTab(): string;
   delete(): void;
 }
 
@@ -89,6 +118,9 @@ export interface EditorEngine {
   readonly doc: TabDocument;
   readonly track: TabTrack;
   readonly entries: TabEntry[];
+  // Changes with every change of the document; an unchanged revision means
+  // an unchanged document.
+  readonly revision: number;
   // Written after a reconnect: the cursor is clamped to the entry count.
   cursor: number;
   readonly upperOctave: boolean;
@@ -106,13 +138,28 @@ export interface EditorEngine {
   // A palette command by id with the texts of its boxes (a missing one reads
   // as empty); answers the notices. An unknown id is refused with a notice.
   runCommand(id: string, args?: CommandArgs): string[];
-  // The score view model of the current document, built in the core.
+  // The score view model of the current document, built in the core; the
+  // same object again while the document is unchanged.
   viewModel(): ScoreViewModel;
+  // Reads a document file text and loads its document as `load` does;
+  // answers the file's song link. Throws an Error whose message is the
+  // reader's refusal ("This Brindlet file is damaged", …), changing nothing.
+  openFile(text: string): SavedAudio | null;
+  // The document file text of the document with its song link.
+  fileText(): string;
+  // The plain-text tab of the document.
+  textTab(): string;
+  // The note length, switches and modes; each written as `restoreEditing` writes it.
   duration: number;
   metronome: boolean;
   countIn: boolean;
   triplet: boolean;
   tuplet: 5 | 6 | 7 | null;
+  // Writes back what a reconnect keeps of the editing state (the members
+  // given): the cursor is clamped to the entry count, triplet mode ends a
+  // tuplet mode and a tuplet mode ends triplet mode. Throws an Error with the
+  // reason for a bad value, writing nothing.
+  restoreEditing(state: EditingState): void;
   readonly modifierOverrides: StringModifiers;
   // The settings file's text for a `saveSettings` effect: the settings with
   // `stringModifiers` set to the current overrides, two-space JSON without a
@@ -123,8 +170,9 @@ export interface EditorEngine {
 }
 
 // What the Emscripten module exports (see core/wasm/bindings.cpp).
+// Every member that takes JSON text answers the JSON text of an ok/error
+// record, except readSettings and settingsOverrides, which cannot fail.
 export interface CoreModule {
-  lastError(): string;
   // Document model and layout
   newDocument(tuningJson: string): string;
   layoutBars(docJson: string): string;
@@ -140,7 +188,7 @@ export interface CoreModule {
 
   // Key map and editing engine
   keymap(): string;
-  EditorEngine: new (optionsJson: string, clock: (() => number) | undefined) => EditorEngineModule;
+  EditorEngine: new (clock: (() => number) | undefined) => EditorEngineModule;
   readSettings(text: string): string;
   settingsOverrides(settingsJson: string): string;
 
@@ -204,25 +252,27 @@ export interface Core {
   buildViewModel(doc: TabDocument): ScoreViewModel;
 }
 
+// The value of an ok/error record; a failure becomes an Error with the
+// core's reason.
+function answer<T>(text: string): T {
+  const record = JSON.parse(text) as { ok: T } | { error: string };
+  if ('error' in record) throw new Error(record.error);
+  return record.ok;
+}
+
+const json = <T>(text: string): T => JSON.parse(text) as T;
+
 export function wrapCore(module: CoreModule): Core {
-  const answer = <T>(text: string): T => {
-    if (text === '') throw new Error(module.lastError());
-    return JSON.parse(text) as T;
-  };
   // The table is fixed: read it once, then map search answers (ids) onto it.
   let commands: { rows: PaletteCommand[]; byId: Map<string, PaletteCommand> } | undefined;
   const palette = () => {
     if (!commands) {
-      const rows = answer<PaletteCommand[]>(module.paletteCommands());
+      const rows = json<PaletteCommand[]>(module.paletteCommands());
       commands = { rows, byId: new Map(rows.map((row) => [row.id, row])) };
     }
     return commands;
   };
   const unset = (seconds: number | null): number => seconds ?? NaN;
-  const text = (answer: string): string => {
-    if (answer === '') throw new Error(module.lastError());
-    return answer;
-  };
   return {
     // Document model and layout
     newDocument: (tuning) => answer<TabDocument>(module.newDocument(tuning ? JSON.stringify(tuning) : '')),
@@ -231,27 +281,27 @@ export function wrapCore(module: CoreModule): Core {
     // Tunings and structure edits
 
     // Text forms
-    writeAlphaTex: (doc) => text(module.writeAlphaTex(JSON.stringify(doc))),
+    writeAlphaTex: (doc) => answer<string>(module.writeAlphaTex(JSON.stringify(doc))),
     texBody: (doc) => answer<TexBody>(module.texBody(JSON.stringify(doc))),
     serializeDocument: (doc, audio) =>
-      text(module.serializeDocument(JSON.stringify(doc), audio ? JSON.stringify(audio) : '')),
+      answer<string>(module.serializeDocument(JSON.stringify(doc), audio ? JSON.stringify(audio) : '')),
     parseDocument: (fileText) => answer<ParsedDocument>(module.parseDocument(fileText)),
-    textTab: (doc) => text(module.textTab(JSON.stringify(doc))),
+    textTab: (doc) => answer<string>(module.textTab(JSON.stringify(doc))),
 
     // Key map and editing engine
-    keymap: () => answer<KeyMap>(module.keymap()),
+    keymap: () => json<KeyMap>(module.keymap()),
     createEngine: (options) => wrapEngine(module, options),
     readSettings: (fileText) => {
-      const json = text(module.readSettings(fileText ?? ''));
-      const stringModifiers = JSON.parse(module.settingsOverrides(json)) as StringModifiers | null;
-      return stringModifiers ? { json, stringModifiers } : { json };
+      const settings = module.readSettings(fileText ?? '');
+      const stringModifiers = json<StringModifiers | null>(module.settingsOverrides(settings));
+      return stringModifiers ? { json: settings, stringModifiers } : { json: settings };
     },
 
     // Palette commands, settings and song transport
     paletteCommands: () => palette().rows,
     searchCommands: (query) => {
       const { byId } = palette();
-      return answer<string[]>(module.searchCommands(query)).flatMap((id) => byId.get(id) ?? []);
+      return json<string[]>(module.searchCommands(query)).flatMap((id) => byId.get(id) ?? []);
     },
     hasLoop: (audio) => module.hasLoop(unset(audio.loopStart), unset(audio.loopEnd)),
     playStart: (audio, t) => module.playStart(t, audio.duration, unset(audio.loopStart), unset(audio.loopEnd)),
@@ -266,32 +316,79 @@ export function wrapCore(module: CoreModule): Core {
   };
 }
 
+// The view model's objects from its bulk form, members in the order the
+// core's JSON form writes them. Beat references and finger marks equal to
+// those of the previous model are taken over from it, so that a key that
+// changes one bar makes few new objects.
+export function viewModelOf(parts: ViewModelParts, previous?: ScoreViewModel): ScoreViewModel {
+  const b = parts.beats;
+  const oldBeats = previous?.beats ?? [];
+  const beats: BeatRef[] = new Array<BeatRef>(b.length / 2);
+  for (let i = 0; i < beats.length; i++) {
+    const bar = b[2 * i];
+    const beat = b[2 * i + 1] < 0 ? null : b[2 * i + 1];
+    const old = oldBeats[i];
+    beats[i] = old !== undefined && old.bar === bar && old.beat === beat ? old : { bar, beat };
+  }
+  const f = parts.fingers;
+  const oldFingers = previous?.fingers ?? [];
+  const fingers: FingerMark[] = new Array<FingerMark>(f.length / 5);
+  for (let i = 0, k = 0; i < fingers.length; i++, k += 5) {
+    const bar = f[k];
+    const beat = f[k + 1] < 0 ? null : f[k + 1];
+    const lf = f[k + 3] === 0 ? undefined : f[k + 3];
+    const rf = f[k + 4] === 0 ? undefined : (String.fromCharCode(f[k + 4]) as FingerMark['rf']);
+    const old = oldFingers[i];
+    if (
+      old !== undefined &&
+      old.ref.bar === bar &&
+      old.ref.beat === beat &&
+      old.string === f[k + 2] &&
+      old.lf === lf &&
+      old.rf === rf
+    ) {
+      fingers[i] = old;
+      continue;
+    }
+    const mark: FingerMark = { ref: { bar, beat }, string: f[k + 2] };
+    if (lf !== undefined) mark.lf = lf;
+    if (rf !== undefined) mark.rf = rf;
+    fingers[i] = mark;
+  }
+  return {
+    tex: parts.tex,
+    lineBreaks: Array.from(parts.lineBreaks),
+    beats,
+    fingers,
+    fingerStack: { above: parts.above, below: parts.below },
+  };
+}
+
 function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
   const { audioClock, ...records } = options;
-  const engine = new module.EditorEngine(JSON.stringify(records), audioClock);
-  if (!engine.ok()) {
-    const reason = module.lastError();
+  const engine = new module.EditorEngine(audioClock);
+  try {
+    answer<true>(engine.configure(JSON.stringify(records)));
+  } catch (e) {
     engine.delete();
-    throw new Error(reason);
+    throw e;
   }
-  const check = (done: boolean): void => {
-    if (!done) throw new Error(module.lastError());
+  const restore = (state: EditingState): void => {
+    answer<true>(engine.restoreEditing(JSON.stringify(state)));
   };
-  const json = <T>(text: string): T => JSON.parse(text) as T;
-  const text = (answer: string): string => {
-    if (answer === '') throw new Error(module.lastError());
-    return answer;
-  };
+  let cached: { revision: number; model: ScoreViewModel } | undefined;
   return {
     status: () => json<StatusRecord>(engine.status()),
     selection: () => json<EntryRange | null>(engine.selection()),
     takeEffects: () => json<Effect[]>(engine.takeEffects()),
-    load: (doc) => check(engine.load(JSON.stringify(doc))),
+    load: (doc) => {
+      answer<true>(engine.load(JSON.stringify(doc)));
+    },
     markSaved: () => engine.markSaved(),
     undo: () => json<string[]>(engine.undo()),
     redo: () => json<string[]>(engine.redo()),
-    claims: (stroke) => engine.claims(JSON.stringify(stroke)),
-    key: (stroke) => json<string[]>(text(engine.key(JSON.stringify(stroke)))),
+    claims: (stroke) => answer<boolean>(engine.claims(JSON.stringify(stroke))),
+    key: (stroke) => answer<string[]>(engine.key(JSON.stringify(stroke))),
     syncCapsLock: (on) => json<string[]>(engine.syncCapsLock(on)),
     get doc() {
       return json<TabDocument>(engine.doc());
@@ -302,11 +399,14 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     get entries() {
       return this.doc.tracks[0].entries;
     },
+    get revision() {
+      return engine.revision();
+    },
     get cursor() {
       return engine.cursor();
     },
-    set cursor(value: number) {
-      engine.setCursor(value);
+    set cursor(cursor: number) {
+      restore({ cursor });
     },
     get upperOctave() {
       return engine.upperOctave();
@@ -314,8 +414,8 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     get dirty() {
       return engine.dirty();
     },
-    set dirty(value: boolean) {
-      engine.setDirty(value);
+    set dirty(dirty: boolean) {
+      restore({ dirty });
     },
     get audio() {
       return json<AudioState | null>(engine.audio());
@@ -323,50 +423,55 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     get audioPlaying() {
       return engine.audioPlaying();
     },
-    audioLoaded: (path, duration, saved) => {
-      const notices = engine.audioLoaded(path, duration, saved ? JSON.stringify(saved) : '');
-      if (notices === '') throw new Error(module.lastError());
-      return json<string[]>(notices);
-    },
+    audioLoaded: (path, duration, saved) =>
+      answer<string[]>(engine.audioLoaded(path, duration, saved ? JSON.stringify(saved) : '')),
     audioEnded: () => engine.audioEnded(),
     savedAudio: () => json<SavedAudio | null>(engine.savedAudio()),
-    runCommand: (id, args) => json<string[]>(text(engine.runCommand(id, args ? JSON.stringify(args) : ''))),
-    viewModel: () => json<ScoreViewModel>(engine.viewModel()),
+    runCommand: (id, args) => answer<string[]>(engine.runCommand(id, args ? JSON.stringify(args) : '')),
+    viewModel: () => {
+      const revision = engine.revision();
+      if (cached?.revision !== revision) cached = { revision, model: viewModelOf(engine.viewModel(), cached?.model) };
+      return cached.model;
+    },
+    openFile: (text) => answer<SavedAudio | null>(engine.openFile(text)),
+    fileText: () => engine.fileText(),
+    textTab: () => engine.textTab(),
     get duration() {
       return engine.duration();
     },
-    set duration(value: number) {
-      check(engine.setDuration(value));
+    set duration(duration: number) {
+      restore({ duration });
     },
     get metronome() {
       return engine.metronome();
     },
-    set metronome(on: boolean) {
-      engine.setMetronome(on);
+    set metronome(metronome: boolean) {
+      restore({ metronome });
     },
     get countIn() {
       return engine.countIn();
     },
-    set countIn(on: boolean) {
-      engine.setCountIn(on);
+    set countIn(countIn: boolean) {
+      restore({ countIn });
     },
     get triplet() {
       return engine.triplet();
     },
-    set triplet(on: boolean) {
-      engine.setTriplet(on);
+    set triplet(triplet: boolean) {
+      restore({ triplet });
     },
     get tuplet() {
       const size = engine.tuplet();
       return size === 0 ? null : (size as 5 | 6 | 7);
     },
-    set tuplet(size: 5 | 6 | 7 | null) {
-      check(engine.setTuplet(size ?? 0));
+    set tuplet(tuplet: 5 | 6 | 7 | null) {
+      restore({ tuplet });
     },
+    restoreEditing: restore,
     get modifierOverrides() {
       return json<StringModifiers>(engine.modifierOverrides());
     },
-    settingsText: (settings) => text(engine.settingsText(settings.json)),
+    settingsText: (settings) => answer<string>(engine.settingsText(settings.json)),
     dispose: () => engine.delete(),
   };
 }

@@ -256,6 +256,18 @@ export interface UserSettings {
   readonly stringModifiers?: StringModifiers;
 }
 
+// What a reconnect writes back of the editing state; a member left out is
+// not written.
+export interface EditingState {
+  cursor?: number;
+  duration?: number;
+  metronome?: boolean;
+  countIn?: boolean;
+  triplet?: boolean;
+  tuplet?: 5 | 6 | 7 | null;
+  dirty?: boolean;
+}
+
 // What the page gives the engine at construction; the key map is always the built-in one.
 export interface EditorOptions {
   platform: Platform;

@@ -1,0 +1,214 @@
+// The core boundary's bulk forms and file texts: the view model that crosses
+// as flat arrays is the one the JSON form gives, the engine's revision tells
+// a changed document from an unchanged one, and open and save hand file texts
+// to the engine and back.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { core, docOf, engineOf, useCore } from '../../tests/node/engine-fixture.ts';
+import type { KeyStroke, SavedAudio, TabDocument, TabEntry, TabNote, Technique } from './types.ts';
+
+useCore();
+
+// A small deterministic generator, so that a failure can be replayed.
+function randomOf(seed: number): (n: number) => number {
+  let state = seed >>> 0 || 1;
+  return (n) => {
+    state ^= state << 13;
+    state >>>= 0;
+    state ^= state >>> 17;
+    state ^= state << 5;
+    state >>>= 0;
+    return state % n;
+  };
+}
+
+const techniques: Technique[] = ['accent', 'dead', 'ghost', 'harmonic', 'legato', 'palmMute', 'slide', 'vibrato'];
+const plucking = ['p', 'i', 'm', 'a', 'c'] as const;
+
+function randomDocument(below: (n: number) => number): TabDocument {
+  const doc = core.newDocument();
+  const entries: TabEntry[] = [];
+  const count = below(60);
+  for (let i = 0; i < count; i++) {
+    if (below(25) === 0) {
+      entries.push({ notes: [], duration: 1, barRepeat: 1 + below(2) });
+      continue;
+    }
+    const notes: TabNote[] = [];
+    for (let string = 0; string < 4; string++) {
+      if (below(3) !== 0) continue;
+      const note: TabNote = { string, fret: below(25), tech: [] };
+      if (below(4) === 0) note.tech = [techniques[below(techniques.length)]];
+      if (below(3) === 0) note.lf = 1 + below(4);
+      if (below(3) === 0) note.rf = plucking[below(plucking.length)];
+      notes.push(note);
+    }
+    const entry: TabEntry = { notes, duration: [1, 2, 4, 8, 16, 32][below(6)] };
+    if (below(5) === 0) entry.dotted = true;
+    if (below(8) === 0) entry.triplet = true;
+    else if (below(12) === 0) entry.tuplet = 5 + below(3);
+    if (below(10) === 0) entry.marks = { section: { label: `S${i}`, newLine: below(2) === 0 } };
+    else if (below(10) === 0) entry.marks = { repeatStart: true };
+    else if (below(12) === 0) entry.marks = { repeatEnd: 2 + below(3), ending: below(2) ? 'first' : 'last' };
+    entries.push(entry);
+  }
+  doc.tracks[0].entries = entries;
+  return doc;
+}
+
+// Keys that edit (notes, rests, dots, fingers, deletions, undo and redo) and
+// keys that only move or select.
+const strokes: KeyStroke[] = [
+  { code: 'Digit3' },
+  { code: 'Digit7', shift: true },
+  { code: 'Backquote', ctrl: true },
+  { code: 'Equal', alt: true },
+  { code: 'KeyR' },
+  { code: 'Period' },
+  { code: 'Tab' },
+  { code: 'Backspace' },
+  { code: 'KeyZ', ctrl: true },
+  { code: 'KeyY', ctrl: true },
+  { code: 'ArrowLeft' },
+  { code: 'ArrowRight' },
+  { code: 'ArrowLeft', shift: true },
+  { code: 'KeyF' },
+  { code: 'Digit2' },
+  { code: 'KeyI' },
+  { code: 'Enter' },
+  { code: 'Escape' },
+];
+
+test('the view model in bulk form is the JSON form, value for value and member for member', () => {
+  for (let seed = 1; seed <= 40; seed++) {
+    const below = randomOf(seed);
+    const doc = randomDocument(below);
+    const engine = engineOf({ platform: 'linux' });
+    engine.load(doc);
+    const check = (what: string) => {
+      const reference = core.buildViewModel(engine.doc);
+      const model = engine.viewModel();
+      assert.deepStrictEqual(model, reference, `seed ${seed}: ${what}`);
+      assert.equal(JSON.stringify(model), JSON.stringify(reference), `seed ${seed}: ${what}`);
+    };
+    check('loaded');
+    // Each key's model is built with the one before it, whose equal beat
+    // references and finger marks it takes over.
+    const trail: string[] = [];
+    for (let i = 0; i < 30; i++) {
+      const stroke = strokes[below(strokes.length)];
+      trail.push(JSON.stringify(stroke));
+      if (engine.claims(stroke)) engine.key(stroke);
+      check(trail.join(' '));
+    }
+  }
+});
+
+test('the view model is built again only when the document changed', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf([3, 5, 7]) });
+  const first = engine.viewModel();
+  const revision = engine.revision;
+  for (const stroke of [{ code: 'ArrowRight' }, { code: 'ArrowRight', shift: true }, { code: 'KeyM' }, { code: 'Tab' }]) {
+    engine.key(stroke);
+    assert.equal(engine.revision, revision, JSON.stringify(stroke));
+    assert.equal(engine.viewModel(), first, JSON.stringify(stroke));
+  }
+  const changes: Array<[string, () => unknown]> = [
+    ['a fret key', () => engine.key({ code: 'Digit9' })],
+    ['undo', () => engine.undo()],
+    ['redo', () => engine.redo()],
+    ['a palette command', () => engine.runCommand('tempo', { bpm: '90' })],
+    ['load', () => engine.load(docOf([1]))],
+    ['open', () => engine.openFile(core.serializeDocument(docOf([2, 2])))],
+  ];
+  let before = engine.viewModel();
+  for (const [what, change] of changes) {
+    const revision = engine.revision;
+    change();
+    assert.notEqual(engine.revision, revision, what);
+    const model = engine.viewModel();
+    assert.notEqual(model, before, what);
+    assert.deepStrictEqual(model, core.buildViewModel(engine.doc), what);
+    before = model;
+  }
+  assert.deepEqual(engine.runCommand('tempo', { bpm: '9' }), ['Tempo must be a whole number from 20 to 400']);
+  assert.equal(engine.viewModel(), before, 'a refusal changes no document');
+});
+
+test('open and save hand the file text to the engine and back', () => {
+  const doc = docOf([3, 5]);
+  doc.tracks[0].name = 'Bäss "1" ✓';
+  doc.tracks[0].entries[1].marks = { section: { label: 'Ünïcode – ok', newLine: false } };
+  const link: SavedAudio = { path: '/home/me/Täkë 1.mp3', loopStart: 1.25, loopEnd: 4.5, speed: 80 };
+  const text = core.serializeDocument(doc, link);
+  const engine = engineOf({ platform: 'linux' });
+  engine.key({ code: 'Digit1' });
+  assert.deepEqual(engine.openFile(text), link);
+  assert.deepEqual(engine.doc, doc);
+  assert.equal(engine.cursor, 2, 'the document is loaded as load does');
+  assert.equal(engine.dirty, false);
+  assert.deepEqual(engine.undo(), ['Nothing to undo']);
+  assert.equal(engine.fileText(), core.serializeDocument(doc), 'no song is loaded until the shell loads it');
+  engine.audioLoaded(link.path, 60, link);
+  assert.equal(engine.fileText(), text);
+  assert.equal(engine.textTab(), core.textTab(doc));
+  assert.equal(engine.openFile(core.serializeDocument(core.newDocument())), null);
+});
+
+test('a refused file throws the reader\'s refusal and changes nothing', () => {
+  const doc = core.newDocument();
+  const cases: Array<[string, string]> = [
+    ['', "This isn't a Brindlet file"],
+    ['{"format": "other"}', "This isn't a Brindlet file"],
+    [JSON.stringify({ format: 'brindlet', version: 3, doc }), 'This file was saved by a newer version of Brindlet'],
+    [JSON.stringify({ format: 'brindlet', version: 2, doc: { ...doc, tracks: [] } }), 'This Brindlet file is damaged'],
+  ];
+  const engine = engineOf({ platform: 'linux', doc: docOf([4, 4]) });
+  engine.key({ code: 'Digit6' });
+  const before = { doc: engine.doc, cursor: engine.cursor, revision: engine.revision, dirty: engine.dirty };
+  for (const [text, message] of cases) {
+    assert.throws(() => engine.openFile(text), { message });
+    assert.deepEqual({ doc: engine.doc, cursor: engine.cursor, revision: engine.revision, dirty: engine.dirty }, before);
+  }
+});
+
+test('a reconnect writes back the editing state in one call, by the engine\'s rules', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf([0, 0, 0]) });
+  engine.restoreEditing({ cursor: 99, duration: 16, metronome: true, countIn: true, tuplet: 6, dirty: true });
+  assert.equal(engine.cursor, 3);
+  assert.deepEqual(
+    { ...engine.status(), selection: null },
+    {
+      duration: 16, upperOctave: false, triplet: false, tuplet: 6, palmMute: false, letRing: false, insertMode: false,
+      stackPending: false, field: null, selection: null, metronome: true, countIn: true, pendingSection: null,
+      dirty: true,
+    },
+  );
+  const refusals: Array<[Parameters<typeof engine.restoreEditing>[0], RegExp]> = [
+    [{ duration: 3, cursor: 0 }, /^Error: duration: 3 is not a note value/],
+    [{ tuplet: 4 as 5 }, /^Error: tuplet: 4 is not 5, 6 or 7$/],
+    [{ triplet: true, tuplet: 5 }, /^Error: triplet and tuplet modes exclude each other$/],
+    [{ cursor: NaN }, /^Error: cursor: not a whole number$/],
+    [{ cursor: 1.5 }, /^Error: cursor: not a whole number$/],
+    [{ metronome: 'yes' as unknown as boolean }, /^Error: metronome: not true or false$/],
+  ];
+  for (const [state, reason] of refusals) {
+    assert.throws(() => engine.restoreEditing(state), reason, JSON.stringify(state));
+    assert.equal(engine.cursor, 3, 'a refusal writes nothing');
+    assert.equal(engine.duration, 16);
+    assert.equal(engine.tuplet, 6);
+  }
+  engine.restoreEditing({ triplet: true });
+  assert.equal(engine.tuplet, null, 'triplet mode ends the tuplet mode');
+});
+
+test('a song link the document file would drop is refused by the engine too', () => {
+  const engine = engineOf({ platform: 'linux' });
+  const good: SavedAudio = { path: '/songs/a.mp3', loopStart: null, loopEnd: 12.5, speed: 90 };
+  assert.deepEqual(engine.audioLoaded('/songs/a.mp3', 60, good), ['Loaded a.mp3 (1:00.0)']);
+  for (const bad of [{ ...good, path: '' }, { ...good, loopStart: -1 }, { ...good, loopEnd: -0.5 }]) {
+    assert.throws(() => engine.audioLoaded('/songs/a.mp3', 60, bad), /^Error: song link: /, JSON.stringify(bad));
+  }
+  assert.deepEqual(engine.savedAudio(), { ...good, loopStart: null, loopEnd: null });
+});
