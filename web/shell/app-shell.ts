@@ -5,7 +5,6 @@ import type { Core, EditorEngine } from '../core/core.ts';
 import type { AudioState, Effect, KeyMap, Platform, ScoreViewModel, UserSettings } from '../core/types.ts';
 import { createDocumentFiles, type DocumentFiles } from './document-files.ts';
 import { dispatchEffect, type EffectContext } from './effects.ts';
-import { documentRevision } from './engine-files.ts';
 import { detectPlatform, toKeyStroke } from './key-stroke.ts';
 import { showNotices } from './notices.ts';
 import type {
@@ -84,14 +83,10 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
     audioStrip.show(audio, songPlayer.position(), songPlayer.playing());
   }
 
-  let cachedModel: { revision: number; model: ScoreViewModel } | null = null;
-  // A key that changes no document costs no layout and no score text.
+  // The engine answers the model it built for the current document revision,
+  // so a key that changes no document costs no layout and no score text.
   function buildViewModel(): ScoreViewModel {
-    const revision = documentRevision(engine);
-    if (revision !== undefined && cachedModel?.revision === revision) return cachedModel.model;
-    const model = engine.viewModel();
-    cachedModel = revision === undefined ? null : { revision, model };
-    return model;
+    return engine.viewModel();
   }
 
   songPlayer.onTick(() => refreshAudioStrip());

@@ -4,7 +4,6 @@
 // through host commands; the file texts are the core's.
 import type { Core, EditorEngine } from '../core/core.ts';
 import type { SavedAudio, ScoreViewModel } from '../core/types.ts';
-import { fileTextOf, openFileText, revisionOf, textTabOf } from './engine-files.ts';
 import { baseName, discardMessage, displayName, fileNameOf, windowTitle } from './names.ts';
 import { answerOrNull, failureText, type ShellHost } from './shell-host.ts';
 
@@ -50,8 +49,8 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
       if (target === null) return;
     }
     // Taken after the dialog, so edits made while it was open are saved too.
-    const contents = fileTextOf(core, engine);
-    const revision = revisionOf(engine);
+    const contents = engine.fileText();
+    const revision = engine.revision;
     try {
       await host.invoke('write_text', { path: target, contents });
     } catch (e) {
@@ -61,7 +60,7 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
     currentPath = target;
     // An edit that came in while the file was written is in no file: the
     // document stays unsaved.
-    if (revisionOf(engine) === revision) engine.markSaved();
+    if (engine.revision === revision) engine.markSaved();
     refresh([`Saved ${displayName(currentPath)}`]);
   }
 
@@ -72,7 +71,7 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
     let saved: SavedAudio | null;
     try {
       const text = await host.invoke<string>('read_text', { path });
-      saved = openFileText(core, engine, text);
+      saved = engine.openFile(text);
     } catch (e) {
       refresh([`Couldn't open: ${failureText(e)}`]);
       return;
@@ -112,7 +111,7 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
 
   const exportText = () =>
     exportFile('Text', 'txt', async (path) => {
-      await host.invoke('write_text', { path, contents: textTabOf(core, engine) });
+      await host.invoke('write_text', { path, contents: engine.textTab() });
     });
 
   async function syncTitle(): Promise<void> {

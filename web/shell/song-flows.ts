@@ -5,7 +5,6 @@
 // a page reload (fresh audio for the song and the synthesizer alike).
 import type { EditorEngine } from '../core/core.ts';
 import type { SavedAudio } from '../core/types.ts';
-import { fileTextOf, openFileText } from './engine-files.ts';
 import { fileNameOf } from './names.ts';
 import type { ShellContext, SongFlowsPart } from './parts.ts';
 import { failureText } from './shell-host.ts';
@@ -65,7 +64,7 @@ export function folderOf(path: string): string {
 }
 
 export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage = {}): SongFlowsPart {
-  const { core, engine, host, scoreView, songPlayer, refresh } = context;
+  const { engine, host, scoreView, songPlayer, refresh } = context;
   const storage = () => page.storage ?? sessionStorage;
   const reload = page.reload ?? (() => location.reload());
   const now = page.now ?? (() => Date.now());
@@ -126,7 +125,7 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
     songPlayer.pause();
     try {
       const snapshot: ReconnectSnapshot = {
-        file: fileTextOf(core, engine),
+        file: engine.fileText(),
         path: context.files.currentPath,
         dirty: engine.dirty,
         cursor: engine.cursor,
@@ -159,7 +158,7 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
       const snapshot = JSON.parse(text) as Partial<ReconnectSnapshot> | null;
       if (typeof snapshot !== 'object' || snapshot === null || typeof snapshot.file !== 'string')
         throw new Error('the snapshot holds no document');
-      const link = openFileText(core, engine, snapshot.file);
+      const link = engine.openFile(snapshot.file);
       restoreEditing(engine, {
         cursor: Number(snapshot.cursor ?? 0),
         duration: Number(snapshot.duration),
