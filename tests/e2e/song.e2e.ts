@@ -266,12 +266,18 @@ test('a new audio device while the song plays rebuilds it, and it plays on', { t
     // The report is written after each case: the song plays once the first
     // one is in.
     await waitFor('the song to play', 60000, () => ((report()?.cases.length ?? 0) >= 1 || !run.alive() ? true : undefined));
-    const added = spawnSync('pactl', ['load-module', 'module-null-sink', 'sink_name=second'], {
-      env: { ...process.env, PULSE_SERVER: pulse.server },
-      encoding: 'utf8',
-      timeout: 10000,
-    });
-    assert.equal(added.status, 0, `adding a device: ${added.stderr}`);
+    // The web view may still be taking its first look at the devices when the
+    // song starts, and a device added before that look is no change to it: add
+    // another one every few seconds until the suite has seen one and ended.
+    for (let i = 0; i < 8 && run.alive(); i++) {
+      const added = spawnSync('pactl', ['load-module', 'module-null-sink', `sink_name=added${i}`], {
+        env: { ...process.env, PULSE_SERVER: pulse.server },
+        encoding: 'utf8',
+        timeout: 10000,
+      });
+      assert.equal(added.status, 0, `adding a device: ${added.stderr}`);
+      for (let waited = 0; waited < 4000 && run.alive(); waited += 100) await sleep(100);
+    }
     assert.equal(await run.exited(60000), 0, run.stderr());
     const done = report();
     assert.ok(done?.done && !done.failure, `the suite finished: ${done?.failure ?? ''}`);
