@@ -144,20 +144,27 @@ function record(pulse: Pulse): { stop: () => Promise<Int16Array> } {
 const rate = 44100;
 
 // The stretches of sound, as [first, end) sample ranges, split by silence.
+// A gap shorter than 0.4 s is a dropout of a loaded machine's audio server,
+// not the second of silence the page leaves between its tones.
 function soundingParts(samples: Int16Array): [number, number][] {
   const step = rate / 50;
+  const dropout = rate * 0.4;
   const parts: [number, number][] = [];
   let from = -1;
+  const close = (end: number) => {
+    const last = parts[parts.length - 1];
+    if (last && from - last[1] < dropout) last[1] = end;
+    else if (end - from > rate / 2) parts.push([from, end]);
+    from = -1;
+  };
   for (let at = 0; at + step <= samples.length; at += step) {
     let sum = 0;
     for (let i = at; i < at + step; i++) sum += (samples[i] / 32768) ** 2;
     const loud = Math.sqrt(sum / step) > 0.02;
     if (loud && from < 0) from = at;
-    if (!loud && from >= 0) {
-      if (at - from > rate / 2) parts.push([from, at]);
-      from = -1;
-    }
+    if (!loud && from >= 0) close(at);
   }
+  if (from >= 0) close(samples.length - (samples.length % step));
   return parts;
 }
 
