@@ -14,6 +14,7 @@ import {
   songMimeTypes,
   SongPlayer,
   type SongPlayer as Player,
+  watchStepMs,
 } from './song-player.ts';
 
 let core: Core;
@@ -89,6 +90,20 @@ async function loaded(r: Rig, duration = 30, path = '/music/song.mp3'): Promise<
   return element;
 }
 
+// Loads a song as long as `audio` says, syncs to it and plays from `from`.
+async function playing(r: Rig, audio: AudioState, from: number): Promise<FakeMedia> {
+  const element = await loaded(r, audio.duration, audio.path);
+  r.player.sync(audio);
+  r.player.play(from);
+  return element;
+}
+
+// The playhead at `seconds` when the next watch step runs.
+function watchAt(element: FakeMedia, seconds: number): void {
+  element.currentTime = seconds;
+  mock.timers.tick(watchStepMs);
+}
+
 const settle = () => new Promise<void>((resolve) => setImmediate(resolve));
 
 test('the media type comes from the extension in any case; others give none', () => {
@@ -137,9 +152,7 @@ test('a failed load keeps the song that plays, and lets its own element and URL 
   for (const [what, answer, reason] of cases) {
     await t.test(what, async () => {
       const r = rig();
-      const first = await loaded(r);
-      r.player.sync(state(null, null));
-      r.player.play(4);
+      const first = await playing(r, state(null, null), 4);
       const attempt = r.player.load(new Uint8Array([9]), '/music/broken.mp3');
       const broken = r.last();
       answer(broken);
@@ -188,29 +201,22 @@ test('a second load unloads the first song only once it has succeeded', async ()
 
 test('the watch jumps back to the loop start at the first step past the loop end', async () => {
   const r = rig();
-  const element = await loaded(r);
-  r.player.sync(state(10, 12));
-  r.player.play(11);
+  const element = await playing(r, state(10, 12), 11);
   assert.equal(element.currentTime, 11);
-  element.currentTime = 11.995;
-  mock.timers.tick(10);
+  watchAt(element, 11.995);
   assert.equal(element.currentTime, 11.995, 'still inside the loop');
-  element.currentTime = 12.004;
-  mock.timers.tick(10);
+  watchAt(element, 12.004);
   assert.equal(element.currentTime, 10, 'back at the loop start');
   assert.equal(r.ticks(), 2);
 
   r.player.play(13);
-  element.currentTime = 13.5;
-  mock.timers.tick(10);
+  watchAt(element, 13.5);
   assert.equal(element.currentTime, 13.5, 'a playhead after the loop is not pulled back');
 });
 
 test('sync changes the rate at once: speed 70 plays at 0.7', async () => {
   const r = rig();
-  const element = await loaded(r);
-  r.player.sync(state(null, null, 100));
-  r.player.play(0);
+  const element = await playing(r, state(null, null, 100), 0);
   assert.equal(element.playbackRate, 1);
   r.player.sync(state(null, null, 70));
   assert.equal(element.playbackRate, 0.7);
@@ -229,9 +235,7 @@ test('pause stops the watch and reports; without a song it still reports once', 
   assert.equal(r.ticks(), 1, 'seek and rebuild do nothing without a song');
   assert.equal(r.elements.length, 0);
 
-  const element = await loaded(r);
-  r.player.sync(state(null, null));
-  r.player.play(2);
+  const element = await playing(r, state(null, null), 2);
   mock.timers.tick(30);
   assert.equal(r.ticks(), 4);
   r.player.pause();
@@ -257,9 +261,7 @@ test('a refused start is ignored and leaves the song paused', async () => {
 
 test('the end of the song stops the watch and calls the end callback', async () => {
   const r = rig();
-  const element = await loaded(r);
-  r.player.sync(state(null, null));
-  r.player.play(29);
+  const element = await playing(r, state(null, null), 29);
   element.reachEnd();
   assert.equal(r.ends(), 1);
   const ticks = r.ticks();
@@ -270,28 +272,21 @@ test('the end of the song stops the watch and calls the end callback', async () 
 test('a loop that ends where the song ends keeps looping', async (t) => {
   await t.test('the end comes before the watch sees the loop end', async () => {
     const r = rig();
-    const element = await loaded(r, 30);
-    r.player.sync(state(25, 30));
-    r.player.play(26);
-    element.currentTime = 29.995;
-    mock.timers.tick(10);
+    const element = await playing(r, state(25, 30), 26);
+    watchAt(element, 29.995);
     element.reachEnd();
     assert.equal(r.ends(), 0, 'not the end: the loop goes on');
     assert.equal(element.currentTime, 25);
     assert.equal(element.paused, false);
-    element.currentTime = 29.999;
-    mock.timers.tick(10);
+    watchAt(element, 29.999);
     element.reachEnd();
     assert.equal(element.currentTime, 25, 'and again');
     assert.equal(r.ends(), 0);
   });
   await t.test('the watch sees the end first; the end event then is stale', async () => {
     const r = rig();
-    const element = await loaded(r, 30);
-    r.player.sync(state(25, 30));
-    r.player.play(26);
-    element.currentTime = 29.995;
-    mock.timers.tick(10);
+    const element = await playing(r, state(25, 30), 26);
+    watchAt(element, 29.995);
     element.currentTime = 30;
     element.paused = true;
     element.ended = true;
@@ -304,9 +299,7 @@ test('a loop that ends where the song ends keeps looping', async (t) => {
   });
   await t.test('a playhead that was after the loop plays to the end', async () => {
     const r = rig();
-    const element = await loaded(r, 30);
-    r.player.sync(state(20, 25));
-    r.player.play(28);
+    const element = await playing(r, state(20, 25), 28);
     element.reachEnd();
     assert.equal(r.ends(), 1);
   });
@@ -314,9 +307,7 @@ test('a loop that ends where the song ends keeps looping', async (t) => {
 
 test('rebuild lets the old element go and resumes on a new one where the song was', async () => {
   const r = rig();
-  const old = await loaded(r, 30);
-  r.player.sync(state(10, 12, 60));
-  r.player.play(11);
+  const old = await playing(r, state(10, 12, 60), 11);
   old.currentTime = 11.5;
   r.player.rebuild();
   const fresh = r.last();
@@ -336,8 +327,7 @@ test('rebuild lets the old element go and resumes on a new one where the song wa
   assert.equal(fresh.currentTime, 11.5);
   assert.equal(fresh.playbackRate, 0.6);
   assert.equal(fresh.paused, false);
-  fresh.currentTime = 12.003;
-  mock.timers.tick(10);
+  watchAt(fresh, 12.003);
   assert.equal(fresh.currentTime, 10, 'the loop still wraps on the new element');
 });
 
@@ -357,9 +347,7 @@ test('rebuild of a paused song waits at the old place, paused', async () => {
 
 test('a burst of rebuilds keeps the song; only the newest element takes over', async () => {
   const r = rig();
-  await loaded(r);
-  r.player.sync(state(null, null));
-  r.player.play(4);
+  await playing(r, state(null, null), 4);
   r.player.rebuild();
   const second = r.last();
   r.player.rebuild();
@@ -378,9 +366,7 @@ test('a burst of rebuilds keeps the song; only the newest element takes over', a
 
 test('a seek or pause between a rebuild and its metadata is kept', async () => {
   const r = rig();
-  await loaded(r);
-  r.player.sync(state(null, null));
-  r.player.play(4);
+  await playing(r, state(null, null), 4);
   r.player.rebuild();
   r.player.seek(9);
   r.player.pause();
