@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { core, engineOf, useCore } from '../../tests/node/engine-fixture.ts';
+import { reportMembers } from '../../tests/node/selftest-report.ts';
 import type { CommandArgs, Platform } from '../core/types.ts';
 import type { ReportContext, ReportPage, SelfTestDriver, SelfTestReport } from './selftest.ts';
 import { buildReport, parseKeyChord, parseKeyScript, readToken, runSelfTest, scriptTokens } from './selftest.ts';
@@ -291,22 +292,7 @@ test('the report holds every member in order, read from the editor, the view and
   const context = reportContext(() => new Uint8Array(1234));
   for (const code of ['Digit3', 'Digit5', 'Space']) context.engine.key(stroke(code));
   const report = await buildReport(context, page, 'a b', 42);
-  assert.deepEqual(Object.keys(report), [
-    'keys',
-    'view',
-    'lastKeyMs',
-    'entries',
-    'tex',
-    'cursor',
-    'status',
-    'statusText',
-    'overlays',
-    'gpBytes',
-    'audio',
-    'caret',
-    'styles',
-    'page',
-  ]);
+  assert.deepEqual(Object.keys(report), reportMembers);
   assert.equal(report.keys, 'a b');
   assert.deepEqual(report.view, { renders: 3 });
   assert.equal(report.lastKeyMs, 42);

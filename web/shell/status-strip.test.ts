@@ -1,27 +1,11 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { quietStatus } from '../../tests/node/selftest-report.ts';
 import type { StatusRecord } from '../core/types.ts';
 import { statusChips, stripPosition } from './status-strip.ts';
 
-const plain: StatusRecord = {
-  duration: 4,
-  upperOctave: false,
-  triplet: false,
-  tuplet: null,
-  palmMute: false,
-  letRing: false,
-  insertMode: false,
-  stackPending: false,
-  field: null,
-  selection: null,
-  metronome: false,
-  countIn: false,
-  pendingSection: null,
-  dirty: false,
-};
-
-const texts = (status: Partial<StatusRecord>) => statusChips({ ...plain, ...status }).map((c) => `${c.kind}:${c.text}`);
+const texts = (status: Partial<StatusRecord>) => statusChips({ ...quietStatus, ...status }).map((c) => `${c.kind}:${c.text}`);
 
 test('with no mode on the strip shows the length and the quiet overwrite chip', () => {
   assert.deepEqual(texts({}), ['duration:quarter', 'quiet:overwrite']);
@@ -40,7 +24,7 @@ test('length names with triplets and tuplets', () => {
     [{ duration: 8, tuplet: 6 }, '8th sextuplet'],
     [{ duration: 8, tuplet: 7 }, '8th septuplet'],
   ];
-  for (const [status, text] of cases) assert.equal(statusChips({ ...plain, ...status })[0].text, text);
+  for (const [status, text] of cases) assert.equal(statusChips({ ...quietStatus, ...status })[0].text, text);
 });
 
 test('every mode on gives every chip in strip order', () => {
@@ -81,7 +65,7 @@ test('field chips by kind', () => {
     [{ kind: 'count', text: '' }, 'repeat ×'],
     [{ kind: 'modifier', text: '' }, 'string modifier: …'],
   ];
-  for (const [field, text] of cases) assert.equal(statusChips({ ...plain, field }).at(-1)!.text, text);
+  for (const [field, text] of cases) assert.equal(statusChips({ ...quietStatus, field }).at(-1)!.text, text);
 });
 
 test('the strip sits 4 px left of and 30 px above the caret, kept inside the score', () => {
