@@ -11,6 +11,7 @@ import type {
   SavedAudio,
   ScoreViewModel,
 } from '../core/types.ts';
+import type { SongPlayer } from '../view/song-player.ts';
 import type { DocumentFiles } from './document-files.ts';
 import type { ShellHost } from './shell-host.ts';
 import type { CaretRect } from './status-strip.ts';
@@ -27,19 +28,8 @@ export interface ScoreViewPart {
   diagnostics(): unknown;
 }
 
-export interface SongPlayerPart {
-  load(bytes: ArrayBuffer, path: string): Promise<number>;
-  unload(): void;
-  play(from: number): void;
-  pause(): void;
-  seek(to: number): void;
-  position(): number;
-  playing(): boolean;
-  sync(state: AudioState | null): void;
-  rebuild(): void;
-  onEnded(callback: () => void): void;
-  onTick(callback: () => void): void;
-}
+// The song player's own operations are all the shell calls.
+export type SongPlayerPart = SongPlayer;
 
 export interface AudioStripPart {
   show(state: AudioState | null, position: number, playing: boolean): void;
