@@ -1,13 +1,19 @@
 // Runs the real program under an X server of its own. Every process started
 // here is bounded by a timeout and ended by its process id.
-import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import assert from 'node:assert/strict';
+import { execFile, spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 
 export const buildDir = resolve(process.env.BRINDLET_NATIVE_DIR ?? 'build/native');
+// The program with its own page, and the one with the test page compiled in.
+export const program = join(buildDir, 'src/brindlet');
 export const e2eProgram = join(buildDir, 'src/brindlet-e2e');
 export const xhelper = join(buildDir, 'src/xhelper');
+// What the program's window titles end with.
+export const titleEnd = ' — Brindlet';
 
 export function sleep(ms: number): Promise<void> {
   return new Promise((r) => setTimeout(r, ms));
@@ -39,6 +45,25 @@ export async function startXServer(): Promise<XServer> {
     stop() {
       if (child.pid && child.exitCode === null) process.kill(child.pid, 'SIGTERM');
     },
+  };
+}
+
+// The X server of a test file: started before its tests once `program` is
+// found built, and ended after them with every program still running. The
+// answer reads the server once the tests run.
+export function useXServer(program: string): () => XServer {
+  let server: XServer | undefined;
+  before(async () => {
+    assert.ok(existsSync(program), `${program} is not built`);
+    server = await startXServer();
+  });
+  after(() => {
+    stopAll();
+    server?.stop();
+  });
+  return () => {
+    if (!server) throw new Error('the X server is not started');
+    return server;
   };
 }
 
@@ -123,4 +148,130 @@ export function programEnv(display: string, extra: Record<string, string>): Reco
     NO_AT_BRIDGE: '1',
     ...extra,
   };
+}
+
+export interface Window {
+  id: string;
+  name: string;
+}
+
+// The keyboard and the dialogs of one program's windows on one X server, as
+// a user drives them. Every call is asynchronous, so that runs on other
+// servers go on meanwhile, and bounded by a timeout after which xdotool is
+// ended by its process id.
+export class Desk {
+  constructor(
+    readonly server: XServer,
+    readonly run: Run,
+  ) {}
+
+  get pid(): number {
+    return this.run.child.pid!;
+  }
+
+  xdo(args: string[], timeoutMs = 10000): Promise<string> {
+    return new Promise((resolve, reject) => {
+      execFile(
+        'xdotool',
+        args,
+        { env: { ...process.env, DISPLAY: this.server.display }, timeout: timeoutMs, killSignal: 'SIGKILL' },
+        (error, stdout) => (error ? reject(new Error(`xdotool ${args.join(' ')}: ${error.message}`)) : resolve(stdout.trim())),
+      );
+    });
+  }
+
+  async windows(): Promise<Window[]> {
+    let ids: string[];
+    try {
+      ids = (await this.xdo(['search', '--onlyvisible', '--pid', String(this.pid)])).split('\n').filter(Boolean);
+    } catch {
+      ids = [];
+    }
+    return Promise.all(ids.map(async (id) => ({ id, name: await this.title(id) })));
+  }
+
+  // A window's title; '' for one that has gone.
+  title(id: string): Promise<string> {
+    return this.xdo(['getwindowname', id]).catch(() => '');
+  }
+
+  visible(id: string): boolean {
+    return x(this.server.display, xhelper, ['visible', id]).stdout.trim() === '1';
+  }
+
+  // Asks the program's window to close, as its title bar's close button does.
+  requestClose(): void {
+    assert.equal(x(this.server.display, xhelper, ['close', String(this.pid)]).status, 0, 'the close request was sent');
+  }
+
+  private alive(): void {
+    if (!this.run.alive()) throw new Error(`the program ended; stderr:\n${this.run.stderr()}`);
+  }
+
+  // The first window for which `pick` answers true.
+  async window(what: string, ms: number, pick: (w: Window) => boolean): Promise<Window> {
+    const end = Date.now() + ms;
+    for (;;) {
+      this.alive();
+      const found = (await this.windows()).find(pick);
+      if (found) return found;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+      await sleep(100);
+    }
+  }
+
+  // The main window once its title is `title`.
+  titled(title: string, ms = 90000): Promise<Window> {
+    return this.window(`a window titled ${JSON.stringify(title)}`, ms, (w) => w.name === title);
+  }
+
+  // The main window once the page has set its title.
+  main(): Promise<Window> {
+    return this.window('the main window', 90000, (w) => w.name.endsWith(titleEnd));
+  }
+
+  async keys(id: string, ...names: string[]): Promise<void> {
+    await this.xdo(['windowfocus', '--sync', id, ...names.flatMap((name) => ['key', '--clearmodifiers', name])]);
+  }
+
+  async closes(id: string): Promise<void> {
+    await waitFor('the dialog to close', 15000, () => (this.visible(id) ? undefined : true));
+  }
+
+  // Types into the focused box; `type` takes every argument after it as
+  // text, so it ends its xdotool run.
+  async type(id: string, text: string): Promise<void> {
+    await this.xdo(['windowfocus', '--sync', id, 'type', '--delay', '10', text]);
+  }
+
+  // Types a full path into the file dialog that opens next and accepts it.
+  // The name box may be showing completions, which the first Return takes;
+  // a dialog that is still being drawn drops the keys, so the whole answer
+  // is given again while the dialog stays.
+  async answerFileDialog(main: string, path: string): Promise<void> {
+    const dialog = await this.window('a file dialog', 60000, (w) => w.id !== main);
+    for (let attempt = 0; attempt < 4 && this.visible(dialog.id); attempt++) {
+      await sleep(attempt === 0 ? 800 : 1000);
+      await this.keys(dialog.id, 'ctrl+a');
+      await this.type(dialog.id, path);
+      await sleep(300);
+      for (let press = 0; press < 3 && this.visible(dialog.id); press++) {
+        await this.keys(dialog.id, 'Return');
+        for (let i = 0; i < 15 && this.visible(dialog.id); i++) await sleep(100);
+      }
+    }
+    await this.closes(dialog.id);
+  }
+}
+
+// The program with its own page on `server`, at home in `home` (its settings
+// in home/config), with no self-test script or results file unless `env`
+// gives them.
+export function startAtHome(server: XServer, home: string, env: Record<string, string | undefined> = {}): Run {
+  return startProgram(program, {
+    ...programEnv(server.display, { HOME: home, XDG_CONFIG_HOME: join(home, 'config') }),
+    BRINDLET_SELFTEST: undefined,
+    BRINDLET_RESULTS: undefined,
+    ...env,
+  });
 }

@@ -5,31 +5,11 @@
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  e2eProgram,
-  programEnv,
-  sleep,
-  startProgram,
-  startXServer,
-  stopAll,
-  tempFolder,
-  waitFor,
-  x,
-  xhelper,
-  type XServer,
-} from './harness.ts';
+import { Desk, e2eProgram, programEnv, sleep, startProgram, stopAll, tempFolder, useXServer, waitFor, x, xhelper } from './harness.ts';
 
-let server: XServer;
-before(async () => {
-  assert.ok(existsSync(e2eProgram), `${e2eProgram} is not built`);
-  server = await startXServer();
-});
-after(() => {
-  stopAll();
-  server?.stop();
-});
+const server = useXServer(e2eProgram);
 
 function readJson(path: string): Record<string, unknown> | undefined {
   try {
@@ -39,30 +19,28 @@ function readJson(path: string): Record<string, unknown> | undefined {
   }
 }
 
-function visibleWindows(pid: number): { id: string; name: string }[] {
-  const ids = x(server.display, 'xdotool', ['search', '--onlyvisible', '--pid', String(pid)]).stdout.trim();
-  return ids
-    .split('\n')
-    .filter(Boolean)
-    .map((id) => ({ id, name: x(server.display, 'xdotool', ['getwindowname', id]).stdout.trim() }));
-}
-
-function isVisible(id: string): boolean {
-  return x(server.display, xhelper, ['visible', id]).stdout.trim() === '1';
-}
-
 // Answers a dialog with Escape as a user would, trying again while it stays.
-async function pressEscapeIn(id: string): Promise<void> {
+async function pressEscapeIn(desk: Desk, id: string): Promise<void> {
   for (let attempt = 0; attempt < 5; attempt++) {
-    x(server.display, 'xdotool', ['windowfocus', '--sync', id, 'key', 'Escape']);
-    for (let i = 0; i < 20 && isVisible(id); i++) await sleep(100);
-    if (!isVisible(id)) return;
+    // The window may go away between the look and the key.
+    await desk.keys(id, 'Escape').catch(() => undefined);
+    for (let i = 0; i < 20 && desk.visible(id); i++) await sleep(100);
+    if (!desk.visible(id)) return;
   }
   throw new Error(`window ${id} did not close on Escape`);
 }
 
+// The test page with its self-test instructions, reporting to `results`.
+function startPage(instructions: Record<string, unknown>, results: string, env: Record<string, string> = {}): Desk {
+  const run = startProgram(
+    e2eProgram,
+    programEnv(server().display, { BRINDLET_SELFTEST: JSON.stringify(instructions), BRINDLET_RESULTS: results, ...env }),
+  );
+  return new Desk(server(), run);
+}
+
 function capsLockOn(): boolean {
-  return x(server.display, xhelper, ['caps', 'state']).stdout.trim() === 'on';
+  return x(server().display, xhelper, ['caps', 'state']).stdout.trim() === 'on';
 }
 
 test('the page loads the core and alphaTab from the store and every command answers', { timeout: 180000 }, async () => {
@@ -71,40 +49,34 @@ test('the page loads the core and alphaTab from the store and every command answ
     const files = join(dir.path, 'files');
     const config = join(dir.path, 'config');
     const results = join(dir.path, 'results.json');
-    x(server.display, 'mkdir', ['-p', files, config]);
+    x(server().display, 'mkdir', ['-p', files, config]);
     const song = Buffer.alloc(5_000_000);
     for (let i = 0; i < song.length; i++) song[i] = (i * 131 + (i >> 9)) & 255;
     writeFileSync(join(files, 'song.bin'), song);
     writeFileSync(join(files, 'binary.gp'), Buffer.from([80, 75, 3, 4, 0xff, 0xfe]));
     const songSum = song.reduce((s, b) => (s + b) % 4294967296, 0);
 
-    x(server.display, xhelper, ['caps', 'on']);
+    x(server().display, xhelper, ['caps', 'on']);
     const capsWasOn = capsLockOn();
     assert.ok(capsWasOn, 'Caps Lock is on for the run');
 
-    const run = startProgram(
-      e2eProgram,
-      programEnv(server.display, {
-        BRINDLET_SELFTEST: JSON.stringify({ mode: 'report', dir: files }),
-        BRINDLET_RESULTS: results,
-        XDG_CONFIG_HOME: config,
-      }),
-    );
+    const desk = startPage({ mode: 'report', dir: files }, results, { XDG_CONFIG_HOME: config });
+    const { run } = desk;
     // print_page opens the web view's print window; close it as a user would.
     const printWindows = new Set<string>();
     const closer = (async () => {
       while (run.alive()) {
-        const found = x(server.display, 'xdotool', ['search', '--onlyvisible', '--name', '^Print$']).stdout.trim();
+        const found = x(server().display, 'xdotool', ['search', '--onlyvisible', '--name', '^Print$']).stdout.trim();
         if (found) {
           printWindows.add(found);
-          await pressEscapeIn(found.split('\n')[0]);
+          await pressEscapeIn(desk, found.split('\n')[0]);
         }
         await sleep(250);
       }
     })();
     const code = await run.exited(150000);
     await closer;
-    x(server.display, xhelper, ['caps', 'off']);
+    x(server().display, xhelper, ['caps', 'off']);
 
     assert.equal(code, 0, `exit code; stderr:\n${run.stderr()}`);
     const seen = readJson(results);
@@ -181,22 +153,19 @@ test('the page loads the core and alphaTab from the store and every command answ
 });
 
 function windowCount(pid: number): number {
-  return Number(x(server.display, xhelper, ['count', String(pid)]).stdout.trim() || '0');
+  return Number(x(server().display, xhelper, ['count', String(pid)]).stdout.trim() || '0');
 }
 
 test('a close with unsaved changes is cancelled and sends one close-requested each time', { timeout: 90000 }, async () => {
   const dir = tempFolder();
   try {
     const results = join(dir.path, 'results.json');
-    const run = startProgram(
-      e2eProgram,
-      programEnv(server.display, { BRINDLET_SELFTEST: JSON.stringify({ mode: 'guard' }), BRINDLET_RESULTS: results }),
-    );
-    const pid = run.child.pid!;
+    const desk = startPage({ mode: 'guard' }, results);
+    const { run, pid } = desk;
     await waitFor('the page to arm', 60000, () => (readJson(results)?.phase === 'armed' ? true : undefined));
     await waitFor('the window', 10000, () => (windowCount(pid) > 0 ? true : undefined));
 
-    assert.equal(x(server.display, xhelper, ['close', String(pid)]).status, 0);
+    desk.requestClose();
     await waitFor('the first event', 10000, () => (readJson(results)?.count === 1 ? true : undefined));
     await sleep(1000);
     assert.deepEqual(readJson(results), { phase: 'event', count: 1 }, 'exactly one event');
@@ -204,7 +173,7 @@ test('a close with unsaved changes is cancelled and sends one close-requested ea
     assert.ok(windowCount(pid) > 0, 'the window is still open');
 
     // The second event makes the page call force_quit.
-    assert.equal(x(server.display, xhelper, ['close', String(pid)]).status, 0);
+    desk.requestClose();
     const code = await run.exited(20000);
     assert.equal(code, 0, `exit code; stderr:\n${run.stderr()}`);
     assert.deepEqual(readJson(results), { phase: 'event', count: 2 });
@@ -218,13 +187,11 @@ test('a close without unsaved changes ends the program with 0 and sends no event
   const dir = tempFolder();
   try {
     const results = join(dir.path, 'results.json');
-    const run = startProgram(
-      e2eProgram,
-      programEnv(server.display, { BRINDLET_SELFTEST: JSON.stringify({ mode: 'clean' }), BRINDLET_RESULTS: results }),
-    );
+    const desk = startPage({ mode: 'clean' }, results);
+    const { run } = desk;
     await waitFor('the page to arm', 60000, () => (readJson(results)?.phase === 'armed' ? true : undefined));
-    await waitFor('the window', 10000, () => (windowCount(run.child.pid!) > 0 ? true : undefined));
-    assert.equal(x(server.display, xhelper, ['close', String(run.child.pid)]).status, 0);
+    await waitFor('the window', 10000, () => (windowCount(desk.pid) > 0 ? true : undefined));
+    desk.requestClose();
     assert.equal(await run.exited(20000), 0);
     assert.deepEqual(readJson(results), { phase: 'armed', count: 0 });
   } finally {
@@ -258,11 +225,8 @@ test('when the page process dies the page is loaded again and keeps the unsaved 
   const dir = tempFolder();
   try {
     const results = join(dir.path, 'results.json');
-    const run = startProgram(
-      e2eProgram,
-      programEnv(server.display, { BRINDLET_SELFTEST: JSON.stringify({ mode: 'crash' }), BRINDLET_RESULTS: results }),
-    );
-    const pid = run.child.pid!;
+    const desk = startPage({ mode: 'crash' }, results);
+    const { run, pid } = desk;
     const first = await waitFor('the first page load', 60000, () => {
       const r = readJson(results);
       return r?.phase === 'loaded' ? r.load : undefined;
@@ -275,7 +239,7 @@ test('when the page process dies the page is loaded again and keeps the unsaved 
     });
     assert.ok(run.alive());
     // The flag survived, so the close becomes a question to the new page.
-    assert.equal(x(server.display, xhelper, ['close', String(pid)]).status, 0);
+    desk.requestClose();
     assert.equal(await run.exited(20000), 0, run.stderr());
     assert.deepEqual(readJson(results), { phase: 'event', load: second });
   } finally {
@@ -288,27 +252,20 @@ test('the native dialogs wait for the user while other calls are answered', { ti
   const dir = tempFolder();
   try {
     const results = join(dir.path, 'results.json');
-    const run = startProgram(
-      e2eProgram,
-      programEnv(server.display, { BRINDLET_SELFTEST: JSON.stringify({ mode: 'dialogs' }), BRINDLET_RESULTS: results }),
-    );
-    const pid = run.child.pid!;
+    const desk = startPage({ mode: 'dialogs' }, results);
+    const { run } = desk;
     const pending = await waitFor('calls answered beside the open dialog', 60000, () => {
       const r = readJson(results);
       return r?.phase === 'open-pending' ? r : undefined;
     });
     assert.deepEqual(pending, { phase: 'open-pending', title: { ok: null }, caps: { ok: false } });
-    const chooser = await waitFor('the open dialog', 10000, () =>
-      visibleWindows(pid).find((w) => w.name !== 'Title set while a dialog waits'),
-    );
-    await pressEscapeIn(chooser.id);
+    const chooser = await desk.window('the open dialog', 10000, (w) => w.name !== 'Title set while a dialog waits');
+    await pressEscapeIn(desk, chooser.id);
     await waitFor('the cancelled open dialog', 10000, () => (readJson(results)?.phase === 'confirm-pending' ? true : undefined));
     assert.deepEqual(readJson(results), { phase: 'confirm-pending', opened: { ok: null } });
 
-    const question = await waitFor('the discard question', 10000, () =>
-      visibleWindows(pid).find((w) => w.name === 'Unsaved changes'),
-    );
-    await pressEscapeIn(question.id);
+    const question = await desk.window('the discard question', 10000, (w) => w.name === 'Unsaved changes');
+    await pressEscapeIn(desk, question.id);
     assert.equal(await run.exited(20000), 0, run.stderr());
     assert.deepEqual(readJson(results), { phase: 'done', opened: { ok: null }, discarded: { ok: false } });
   } finally {

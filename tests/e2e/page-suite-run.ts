@@ -7,21 +7,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { e2eProgram, programEnv, startProgram, tempFolder, type XServer } from './harness.ts';
-
-export interface CaseResult {
-  name: string;
-  pass: boolean;
-  message: string;
-  ms: number;
-}
-
-export interface SuiteReport {
-  suite: string;
-  done: boolean;
-  cases: CaseResult[];
-  figures: Record<string, number | string>;
-  failure?: string;
-}
+import type { SuiteReport } from './page/suite-report.ts';
 
 export interface SuiteRun {
   report: SuiteReport | undefined;

@@ -3,29 +3,20 @@
 // becomes a node test case. BRINDLET_SUITES (names separated by commas)
 // runs only those suites. See tests/e2e/page/runner.ts for writing a suite.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { e2eProgram, startXServer, stopAll, type XServer } from './harness.ts';
+import { e2eProgram, useXServer } from './harness.ts';
 import { runPageSuite, suiteNames } from './page-suite-run.ts';
 
 const chosen = process.env.BRINDLET_SUITES?.split(',').map((s) => s.trim()).filter(Boolean);
 const suites = chosen ?? suiteNames().tests;
 const suiteTimeoutMs = 300000;
 
-let server: XServer;
-before(async () => {
-  assert.ok(existsSync(e2eProgram), `${e2eProgram} is not built`);
-  server = await startXServer();
-});
-after(() => {
-  stopAll();
-  server?.stop();
-});
+const server = useXServer(e2eProgram);
 
 for (const suite of suites) {
   test(`page suite ${suite}`, { timeout: suiteTimeoutMs + 30000 }, async (t) => {
-    const run = await runPageSuite(server, suite, { timeoutMs: suiteTimeoutMs });
+    const run = await runPageSuite(server(), suite, { timeoutMs: suiteTimeoutMs });
     const report = run.report;
     for (const c of report?.cases ?? []) {
       await t.test(c.name, () => {

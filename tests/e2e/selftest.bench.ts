@@ -7,8 +7,8 @@
 import { existsSync } from 'node:fs';
 import { after, test } from 'node:test';
 
-import { startXServer, stopAll, type XServer } from './harness.ts';
-import { program, runScript } from './selftest/program.ts';
+import { program, startXServer, stopAll, type XServer } from './harness.ts';
+import { runScript } from './selftest/program.ts';
 
 const servers: XServer[] = [];
 after(() => {

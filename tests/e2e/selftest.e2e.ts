@@ -13,8 +13,9 @@ import { after, before, test } from 'node:test';
 import type { Core } from '../../web/core/core.ts';
 import type { SelfTestReport } from '../../web/shell/selftest.ts';
 import { loadCore } from '../node/load-core.ts';
-import { sleep, startXServer, stopAll, tempFolder, type XServer } from './harness.ts';
-import { Lane, outcome, runScript, titleEnd, writeSong, type ScriptRun } from './selftest/program.ts';
+import { quietStatus, reportMembers } from '../node/selftest-report.ts';
+import { sleep, startXServer, stopAll, tempFolder, titleEnd, type XServer } from './harness.ts';
+import { Lane, outcome, runScript, writeSong, type ScriptRun } from './selftest/program.ts';
 
 const servers: XServer[] = [];
 const lanes = [0, 1, 2].map((i) => new Lane(() => servers[i]));
@@ -235,27 +236,12 @@ function header(tuning: string, instrument: 'bass' | 'guitar'): string {
     .join('');
 }
 
-const idle = {
-  upperOctave: false,
-  triplet: false,
-  tuplet: null,
-  palmMute: false,
-  letRing: false,
-  insertMode: false,
-  stackPending: false,
-  field: null,
-  selection: null,
-  metronome: false,
-  countIn: false,
-  pendingSection: null,
-};
-
 test('bass: every string family of four, five and six strings, techniques, lengths, tuplets, fingering, repeats, endings, bar repeats, sections, clipboard, undo', { timeout: 400000 }, async () => {
   const report = reportOf(await outcome(runs.bass));
   assert.equal(report.tex, header('c3 g2 d2 a1 e1 b0', 'bass') + bassBars.join(' | ') + '\n');
   assert.equal(report.entries, 61);
   assert.equal(report.cursor, 61);
-  assert.deepEqual(report.status, { ...idle, duration: 4, insertMode: true, metronome: true, dirty: true });
+  assert.deepEqual(report.status, { ...quietStatus, duration: 4, insertMode: true, metronome: true, dirty: true });
   assert.equal(report.statusText, 'quarterinsertmetronome');
   assert.deepEqual(report.overlays, ['palette-backdrop:none', 'help-backdrop:none']);
   assert.equal(report.keys, bassScript);
@@ -287,7 +273,7 @@ test('guitar: six strings, then eight strings typed as pitches; count-in, a pend
   );
   assert.equal(report.entries, 12);
   assert.deepEqual(report.status, {
-    ...idle,
+    ...quietStatus,
     duration: 4,
     countIn: true,
     pendingSection: 'Big Chorus',
@@ -343,7 +329,7 @@ test('Reconnect audio: the reloaded page replays nothing more and reports the re
   assert.equal(report.tex, header('g2 d2 a1 e1 b0', 'bass') + '\\ts(4 4) \\ks C \\clef F4 3.4.4 5.5.4 7.1.4\n');
   assert.equal(report.entries, 3, 'the tokens after the reconnect never ran');
   assert.equal(report.cursor, 3);
-  assert.deepEqual(report.status, { ...idle, duration: 8, triplet: true, metronome: true, dirty: true });
+  assert.deepEqual(report.status, { ...quietStatus, duration: 8, triplet: true, metronome: true, dirty: true });
   assert.ok(report.audio.state, 'the song came back');
   assert.equal(report.audio.state.path, song);
   assert.equal(report.audio.playing, false);
@@ -359,25 +345,10 @@ test('a script of only white space replays nothing, and the report is one line o
   assert.equal(report.keys, ' \n\t ');
   assert.equal(report.entries, 0);
   assert.equal(report.tex, header('g2 d2 a1 e1', 'bass') + '\\ts(4 4) \\ks C \\clef F4 r.1\n');
-  assert.deepEqual(report.status, { ...idle, duration: 4, dirty: false });
+  assert.deepEqual(report.status, { ...quietStatus, duration: 4, dirty: false });
   assert.deepEqual(report.overlays, ['palette-backdrop:none', 'help-backdrop:none']);
   assert.equal(typeof report.gpBytes, 'number');
-  assert.deepEqual(Object.keys(report), [
-    'keys',
-    'view',
-    'lastKeyMs',
-    'entries',
-    'tex',
-    'cursor',
-    'status',
-    'statusText',
-    'overlays',
-    'gpBytes',
-    'audio',
-    'caret',
-    'styles',
-    'page',
-  ]);
+  assert.deepEqual(Object.keys(report), reportMembers);
 });
 
 test('a bad token stops the run: the tokens before it ran, no report, and the program goes on', { timeout: 300000 }, async () => {

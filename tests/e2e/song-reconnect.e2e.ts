@@ -7,53 +7,15 @@
 // it) shows the document, the cursor, the song with its loop and speed, the
 // song position and the unsaved flag brought back.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
+import type { SelfTestReport } from '../../web/shell/selftest.ts';
 import { loadCore } from '../node/load-core.ts';
-import {
-  buildDir,
-  programEnv,
-  sleep,
-  startProgram,
-  startXServer,
-  stopAll,
-  tempFolder,
-  waitFor,
-  x,
-  xhelper,
-  type XServer,
-} from './harness.ts';
+import { Desk, program, sleep, startAtHome, stopAll, tempFolder, titleEnd, useXServer } from './harness.ts';
 
-const program = join(buildDir, 'src/brindlet');
-const titleEnd = ' — Brindlet';
-
-let server: XServer;
-before(async () => {
-  assert.ok(existsSync(program), `${program} is not built`);
-  server = await startXServer();
-});
-after(() => {
-  stopAll();
-  server?.stop();
-});
-
-const xdo = (args: string[]) => x(server.display, 'xdotool', args).stdout.trim();
-const titleOf = (id: string) => xdo(['getwindowname', id]);
-const isVisible = (id: string) => x(server.display, xhelper, ['visible', id]).stdout.trim() === '1';
-
-function windowsOf(pid: number): { id: string; name: string }[] {
-  return xdo(['search', '--onlyvisible', '--pid', String(pid)])
-    .split('\n')
-    .filter(Boolean)
-    .map((id) => ({ id, name: titleOf(id) }));
-}
-
-function keys(id: string, ...names: string[]): void {
-  xdo(['windowfocus', '--sync', id]);
-  for (const name of names) xdo(['key', '--clearmodifiers', name]);
-}
+const server = useXServer(program);
 
 // A mono 16-bit WAV file of a 440 Hz tone.
 function toneWav(seconds: number): Buffer {
@@ -76,36 +38,6 @@ function toneWav(seconds: number): Buffer {
   return bytes;
 }
 
-// Types a path into the open dialog and accepts it, again while the dialog
-// stays (one that is still being drawn drops the keys).
-async function answerOpenDialog(pid: number, main: string, path: string): Promise<void> {
-  const dialog = await waitFor('the open dialog', 15000, () => windowsOf(pid).find((w) => w.id !== main));
-  for (let attempt = 0; attempt < 5 && isVisible(dialog.id); attempt++) {
-    await sleep(1000);
-    keys(dialog.id, 'ctrl+a');
-    xdo(['windowfocus', '--sync', dialog.id]);
-    xdo(['type', '--delay', '20', path]);
-    await sleep(300);
-    keys(dialog.id, 'Return');
-    for (let i = 0; i < 30 && isVisible(dialog.id); i++) await sleep(100);
-  }
-  await waitFor('the open dialog to close', 15000, () => (isVisible(dialog.id) ? undefined : true));
-}
-
-interface Report {
-  entries: number;
-  cursor: number;
-  status: { dirty: boolean; duration: number };
-  audio: {
-    state: { path: string; duration: number; loopStart: number | null; loopEnd: number | null; speed: number } | null;
-    playing: boolean;
-    playerPlaying: boolean;
-    position: number;
-    bar: string;
-    barHidden: boolean;
-  };
-}
-
 test('"Reconnect audio" brings back the document, the cursor and the song where it was', { timeout: 240000 }, async (t) => {
   const dir = tempFolder();
   try {
@@ -123,40 +55,36 @@ test('"Reconnect audio" brings back the document, the cursor and the song where 
     writeFileSync(file, text);
 
     const results = join(dir.path, 'results.json');
-    const run = startProgram(program, {
-      ...programEnv(server.display, { HOME: dir.path, XDG_CONFIG_HOME: join(dir.path, 'config') }),
-      // A script that is still waiting when the page reloads; the restored
-      // page replays none of it and writes its report.
-      BRINDLET_SELFTEST: '@wait:600000 Right',
-      BRINDLET_RESULTS: results,
-    });
-    const pid = run.child.pid!;
-    const main = await waitFor('the main window', 60000, () => windowsOf(pid).find((w) => w.name === `Untitled${titleEnd}`));
+    // A script that is still waiting when the page reloads; the restored
+    // page replays none of it and writes its report.
+    const run = startAtHome(server(), dir.path, { BRINDLET_SELFTEST: '@wait:600000 Right', BRINDLET_RESULTS: results });
+    const desk = new Desk(server(), run);
+    const main = await desk.titled(`Untitled${titleEnd}`, 60000);
     await sleep(1500);
 
-    keys(main.id, 'ctrl+o');
-    await answerOpenDialog(pid, main.id, file);
-    await waitFor('the opened document', 15000, () => (titleOf(main.id) === `riff.brindlet${titleEnd}` ? true : undefined));
+    await desk.keys(main.id, 'ctrl+o');
+    await desk.answerFileDialog(main.id, file);
+    await desk.titled(`riff.brindlet${titleEnd}`, 15000);
     await sleep(1500);
 
-    keys(main.id, 'backslash');
+    await desk.keys(main.id, 'backslash');
     await sleep(1500);
-    keys(main.id, 'bracketleft');
+    await desk.keys(main.id, 'bracketleft');
     await sleep(1000);
     // An opened document puts the cursor after its last entry.
-    keys(main.id, 'bracketright', 'ctrl+bracketleft', 'Left', 'Left');
-    await waitFor('the unsaved mark', 15000, () => (titleOf(main.id) === `● riff.brindlet${titleEnd}` ? true : undefined));
+    await desk.keys(main.id, 'bracketright', 'ctrl+bracketleft', 'Left', 'Left');
+    await desk.titled(`● riff.brindlet${titleEnd}`, 15000);
     await sleep(800);
 
-    keys(main.id, 'ctrl+k');
+    await desk.keys(main.id, 'ctrl+k');
     await sleep(800);
-    xdo(['type', '--delay', '20', 'reconnect audio']);
+    await desk.type(main.id, 'reconnect audio');
     await sleep(300);
-    keys(main.id, 'Return');
+    await desk.keys(main.id, 'Return');
 
     const titles: string[] = [];
     while (run.alive()) {
-      const title = titleOf(main.id);
+      const title = await desk.title(main.id);
       if (title && title !== titles.at(-1)) titles.push(title);
       await sleep(50);
     }
@@ -165,7 +93,7 @@ test('"Reconnect audio" brings back the document, the cursor and the song where 
     assert.ok(reloaded >= 0, `the page reloaded: ${titles.join(' | ')}`);
     assert.equal(titles.at(-1), `● riff.brindlet${titleEnd}`, 'path and unsaved mark are back');
 
-    const report = JSON.parse(readFileSync(results, 'utf8')) as Report;
+    const report = JSON.parse(readFileSync(results, 'utf8')) as SelfTestReport;
     t.diagnostic(`restored: cursor ${report.cursor}, song ${JSON.stringify(report.audio)}`);
     assert.equal(report.entries, 4);
     assert.equal(report.cursor, 2);

@@ -14,20 +14,11 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import {
-  e2eProgram,
-  programEnv,
-  sleep,
-  startProgram,
-  startXServer,
-  stopAll,
-  tempFolder,
-  waitFor,
-  type XServer,
-} from './harness.ts';
-import { runPageSuite, type SuiteReport, type SuiteRun } from './page-suite-run.ts';
+import { e2eProgram, programEnv, sleep, startProgram, tempFolder, useXServer, waitFor } from './harness.ts';
+import { runPageSuite, type SuiteRun } from './page-suite-run.ts';
+import type { SuiteReport } from './page/suite-report.ts';
 
 // No demuxer for Core Audio files ships with GStreamer's good, bad and libav
 // plugin sets: the web view cannot open them on this platform.
@@ -187,21 +178,13 @@ function strongestFrequency(samples: Int16Array, from: number, to: number): numb
   return best;
 }
 
-let server: XServer;
-before(async () => {
-  assert.ok(existsSync(e2eProgram), `${e2eProgram} is not built`);
-  server = await startXServer();
-});
-after(() => {
-  stopAll();
-  server?.stop();
-});
+const server = useXServer(e2eProgram);
 
 test('every listed song format that the platform decodes plays through read_bytes', { timeout: 240000 }, async (t) => {
   const dir = tempFolder();
   try {
     const songs = writeToneSongs(dir.path);
-    const run = await runPageSuite(server, 'song', { timeoutMs: 200000, instructions: { songs, unplayable } });
+    const run = await runPageSuite(server(), 'song', { timeoutMs: 200000, instructions: { songs, unplayable } });
     for (const c of caseResults(run)) {
       await t.test(c.name, () => {
         if (!c.pass) assert.fail(c.message);
@@ -224,7 +207,7 @@ test('a 440 Hz tone played at 50 % still sounds at 440 Hz in the audio output', 
     process.env.PULSE_SERVER = pulse.server;
     let run: SuiteRun;
     try {
-      run = await runPageSuite(server, 'song', { timeoutMs: 90000, instructions: { pitch: true } });
+      run = await runPageSuite(server(), 'song', { timeoutMs: 90000, instructions: { pitch: true } });
     } finally {
       delete process.env.PULSE_SERVER;
     }
@@ -256,7 +239,7 @@ test('a new audio device while the song plays rebuilds it, and it plays on', { t
     const results = join(dir.path, 'results.json');
     const run = startProgram(
       e2eProgram,
-      programEnv(server.display, {
+      programEnv(server().display, {
         BRINDLET_SELFTEST: JSON.stringify({ mode: 'suite', suite: 'song', devices: true }),
         BRINDLET_RESULTS: results,
         XDG_CONFIG_HOME: join(dir.path, 'config'),

@@ -19,21 +19,7 @@
 // After the last case the page calls quit.
 import { invoke } from '../../../web/host/host.ts';
 import { figures, registeredCases, setInstructions } from './suite.ts';
-
-export interface CaseResult {
-  name: string;
-  pass: boolean;
-  message: string;
-  ms: number;
-}
-
-export interface SuiteReport {
-  suite: string;
-  done: boolean;
-  cases: CaseResult[];
-  figures: Record<string, number | string>;
-  failure?: string;
-}
+import type { SuiteReport } from './suite-report.ts';
 
 function messageOf(e: unknown): string {
   if (e instanceof Error) return e.stack && !e.stack.startsWith(e.message) ? `${e.message}\n${e.stack}` : e.message;

@@ -2,114 +2,15 @@
 // a key script in BRINDLET_SELFTEST, bounded by a timeout and ended by its
 // process id, and what the test does beside the script: answering dialogs
 // and typing into the command palette through the X server, as a user would.
-import { execFile, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import type { SelfTestReport } from '../../../web/shell/selftest.ts';
-import { buildDir, programEnv, sleep, startProgram, tempFolder, waitFor, x, xhelper, type Run, type XServer } from '../harness.ts';
+import { Desk, program, sleep, startAtHome, tempFolder, type XServer } from '../harness.ts';
 
-export const program = join(buildDir, 'src/brindlet');
-export const titleEnd = ' — Brindlet';
-
-export interface Window {
-  id: string;
-  name: string;
-}
-
-// The keyboard and the dialogs of one program window on one X server. Every
-// call is asynchronous, so that runs on other servers go on meanwhile, and
-// bounded by a timeout after which xdotool is ended by its process id.
-export class Desk {
-  constructor(
-    readonly server: XServer,
-    readonly run: Run,
-  ) {}
-
-  get pid(): number {
-    return this.run.child.pid!;
-  }
-
-  xdo(args: string[], timeoutMs = 10000): Promise<string> {
-    return new Promise((resolve, reject) => {
-      execFile(
-        'xdotool',
-        args,
-        { env: { ...process.env, DISPLAY: this.server.display }, timeout: timeoutMs, killSignal: 'SIGKILL' },
-        (error, stdout) => (error ? reject(new Error(`xdotool ${args.join(' ')}: ${error.message}`)) : resolve(stdout.trim())),
-      );
-    });
-  }
-
-  async windows(): Promise<Window[]> {
-    let ids: string[];
-    try {
-      ids = (await this.xdo(['search', '--onlyvisible', '--pid', String(this.pid)])).split('\n').filter(Boolean);
-    } catch {
-      ids = [];
-    }
-    return Promise.all(ids.map(async (id) => ({ id, name: await this.xdo(['getwindowname', id]).catch(() => '') })));
-  }
-
-  visible(id: string): boolean {
-    return x(this.server.display, xhelper, ['visible', id]).stdout.trim() === '1';
-  }
-
-  private alive(): void {
-    if (!this.run.alive()) throw new Error(`the program ended; stderr:\n${this.run.stderr()}`);
-  }
-
-  // The first window for which `pick` answers true.
-  async window(what: string, ms: number, pick: (w: Window) => boolean): Promise<Window> {
-    const end = Date.now() + ms;
-    for (;;) {
-      this.alive();
-      const found = (await this.windows()).find(pick);
-      if (found) return found;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-      await sleep(100);
-    }
-  }
-
-  // The main window once its title is `title`.
-  titled(title: string, ms = 90000): Promise<Window> {
-    return this.window(`a window titled ${JSON.stringify(title)}`, ms, (w) => w.name === title);
-  }
-
-  // The main window once the page has set its title.
-  main(): Promise<Window> {
-    return this.window('the main window', 90000, (w) => w.name.endsWith(titleEnd));
-  }
-
-  async keys(id: string, ...names: string[]): Promise<void> {
-    await this.xdo(['windowfocus', '--sync', id, ...names.flatMap((name) => ['key', '--clearmodifiers', name])]);
-  }
-
-  async closes(id: string): Promise<void> {
-    await waitFor('the dialog to close', 15000, () => (this.visible(id) ? undefined : true));
-  }
-
-  // Types into the focused box; `type` takes every argument after it as
-  // text, so it ends its xdotool run.
-  async type(id: string, text: string): Promise<void> {
-    await this.xdo(['windowfocus', '--sync', id, 'type', '--delay', '10', text]);
-  }
-
-  // Types a full path into the file dialog that opens next and accepts it.
-  async answerFileDialog(main: string, path: string): Promise<void> {
-    const dialog = await this.window('a file dialog', 60000, (w) => w.id !== main);
-    await sleep(800);
-    await this.keys(dialog.id, 'ctrl+a');
-    await this.type(dialog.id, path);
-    await sleep(300);
-    // The name box may be showing completions, which the first Return takes.
-    for (let attempt = 0; attempt < 3 && this.visible(dialog.id); attempt++) {
-      await this.keys(dialog.id, 'Return');
-      for (let i = 0; i < 15 && this.visible(dialog.id); i++) await sleep(100);
-    }
-    await this.closes(dialog.id);
-  }
-
+// The self-test's own handshake beside the desk's keys and dialogs.
+export class ScriptDesk extends Desk {
   // One palette command typed by hand while the script waits. The script
   // opens the palette and then asks for a new document (`Mod+K @cmd:new
   // @wait:…`) on unsaved work: the question that appears says that the
@@ -163,7 +64,7 @@ export interface ScriptOptions {
   // How long the program may run before it is ended by its id.
   timeoutMs?: number;
   // Runs beside the script with the program's keyboard and dialogs.
-  hands?: (desk: Desk) => Promise<void>;
+  hands?: (desk: ScriptDesk) => Promise<void>;
   // For runs that must not quit: how long to watch before ending the
   // program, answering then instead of waiting for an exit.
   watchMs?: number;
@@ -176,12 +77,9 @@ export async function runScript(server: XServer, script: string, options: Script
   const temp = tempFolder();
   try {
     const results = options.results === undefined ? join(temp.path, 'results.json') : options.results;
-    const run = startProgram(program, {
-      ...programEnv(server.display, { HOME: temp.path, XDG_CONFIG_HOME: join(temp.path, 'config'), BRINDLET_SELFTEST: script }),
-      BRINDLET_RESULTS: results ?? undefined,
-    });
+    const run = startAtHome(server, temp.path, { BRINDLET_SELFTEST: script, BRINDLET_RESULTS: results ?? undefined });
     try {
-      const desk = new Desk(server, run);
+      const desk = new ScriptDesk(server, run);
       let handsDone = false;
       const hands = options.hands
         ? options.hands(desk).then(() => {
