@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "json/ecma.h"
+#include "json/json_escape.h"
 
 namespace brindlet {
 
@@ -292,25 +293,6 @@ class Parser {
     }
   }
 
-  bool hex4(unsigned& value) {
-    if (pos_ + 4 > text_.size()) return error("bad unicode escape");
-    value = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = text_[pos_++];
-      value <<= 4;
-      if (c >= '0' && c <= '9') {
-        value |= static_cast<unsigned>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        value |= static_cast<unsigned>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        value |= static_cast<unsigned>(c - 'A' + 10);
-      } else {
-        return error("bad unicode escape");
-      }
-    }
-    return true;
-  }
-
   bool parseString(std::string& out) {
     ++pos_;  // opening quote
     for (;;) {
@@ -327,56 +309,7 @@ class Parser {
         continue;
       }
       ++pos_;
-      if (pos_ >= text_.size()) return error("unterminated string");
-      const char e = text_[pos_++];
-      switch (e) {
-        case '"':
-          out += '"';
-          break;
-        case '\\':
-          out += '\\';
-          break;
-        case '/':
-          out += '/';
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          unsigned unit = 0;
-          if (!hex4(unit)) return false;
-          char32_t code = unit;
-          if (unit >= 0xD800 && unit <= 0xDBFF && pos_ + 6 <= text_.size() && text_[pos_] == '\\' &&
-              text_[pos_ + 1] == 'u') {
-            const std::size_t save = pos_;
-            pos_ += 2;
-            unsigned low = 0;
-            if (hex4(low) && low >= 0xDC00 && low <= 0xDFFF) {
-              code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-            } else {
-              pos_ = save;
-            }
-          }
-          // A lone surrogate is kept in the three-byte form so that it is
-          // written back as the same escape.
-          appendUtf8(out, code);
-          break;
-        }
-        default:
-          return error("bad escape");
-      }
+      if (const char* fault = decodeJsonEscape(text_, pos_, out)) return error(fault);
     }
   }
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "json/ecma.h"
+#include "json/json_escape.h"
 
 namespace brindlet {
 
@@ -247,84 +247,6 @@ bool JsonReader::finish() {
   return pos_ == text_.size();
 }
 
-bool JsonReader::hex4(unsigned& value) {
-  if (pos_ + 4 > text_.size()) return fail();
-  value = 0;
-  for (int i = 0; i < 4; ++i) {
-    const char c = text_[pos_++];
-    value <<= 4;
-    if (c >= '0' && c <= '9') {
-      value |= static_cast<unsigned>(c - '0');
-    } else if (c >= 'a' && c <= 'f') {
-      value |= static_cast<unsigned>(c - 'a' + 10);
-    } else if (c >= 'A' && c <= 'F') {
-      value |= static_cast<unsigned>(c - 'A' + 10);
-    } else {
-      return fail();
-    }
-  }
-  return true;
-}
-
-bool JsonReader::escape(std::string& out) {
-  if (pos_ >= text_.size()) return fail();
-  switch (text_[pos_++]) {
-    case '"':
-      out += '"';
-      return true;
-    case '\\':
-      out += '\\';
-      return true;
-    case '/':
-      out += '/';
-      return true;
-    case 'b':
-      out += '\b';
-      return true;
-    case 'f':
-      out += '\f';
-      return true;
-    case 'n':
-      out += '\n';
-      return true;
-    case 'r':
-      out += '\r';
-      return true;
-    case 't':
-      out += '\t';
-      return true;
-    case 'u': {
-      unsigned unit = 0;
-      if (!hex4(unit)) return false;
-      char32_t code = unit;
-      if (unit >= 0xD800 && unit <= 0xDBFF && pos_ + 6 <= text_.size() && text_[pos_] == '\\' &&
-          text_[pos_ + 1] == 'u') {
-        unsigned low = 0;
-        bool isLow = true;
-        for (std::size_t i = pos_ + 2; i < pos_ + 6; ++i) {
-          const char c = text_[i];
-          const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-          if (!hex) {
-            isLow = false;
-            break;
-          }
-          low = (low << 4) | static_cast<unsigned>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
-        }
-        if (isLow && low >= 0xDC00 && low <= 0xDFFF) {
-          code = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-          pos_ += 6;
-        }
-      }
-      // A lone surrogate is kept in the three-byte form so that it is
-      // written back as the same escape.
-      appendUtf8(out, code);
-      return true;
-    }
-    default:
-      return fail();
-  }
-}
-
 bool JsonReader::string(std::string_view& out, std::string& scratch) {
   const std::size_t start = ++pos_;  // past the opening quote
   // Most texts hold no escape and are answered in place.
@@ -353,8 +275,8 @@ bool JsonReader::string(std::string_view& out, std::string& scratch) {
     ++pos_;
     if (c != '\\') {
       scratch += c;
-    } else if (!escape(scratch)) {
-      return false;
+    } else if (decodeJsonEscape(text_, pos_, scratch) != nullptr) {
+      return fail();
     }
   }
 }

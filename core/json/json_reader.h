@@ -66,8 +66,6 @@ class JsonReader {
   bool number(double& out);
   bool open(bool object);
   bool string(std::string_view& out, std::string& scratch);
-  bool escape(std::string& out);
-  bool hex4(unsigned& value);
 
   std::string_view text_;
   std::size_t pos_ = 0;
