@@ -12,23 +12,21 @@ namespace brindlet {
 // ---------------------------------------------------------------------------
 // Writing
 
-namespace {
-
-void writeTimeSignature(JsonWriter& w, const TimeSignature& ts) {
+void writeTimeSignatureJson(JsonWriter& w, const TimeSignature& ts) {
   w.beginArray();
   w.value(ts.beats);
   w.value(ts.value);
   w.endArray();
 }
 
+namespace {
+
 void writeNote(JsonWriter& w, const TabNote& n) {
   w.beginObject();
   writeMember(w, "string", n.string);
   writeMember(w, "fret", n.fret);
   w.key("tech");
-  w.beginArray();
-  for (const std::string& t : n.tech) w.value(t);
-  w.endArray();
+  writeArray(w, n.tech);
   writeFlag(w, "tied", n.tied);
   writeFlag(w, "respell", n.respell);
   writeOptional(w, "bend", n.bend);
@@ -39,7 +37,7 @@ void writeNote(JsonWriter& w, const TabNote& n) {
 
 void writeValues(JsonWriter& w, const std::optional<TimeSignature>& ts, const std::optional<int>& key,
                  const std::optional<int>& tempo) {
-  writeOptional(w, "timeSignature", ts, writeTimeSignature);
+  writeOptional(w, "timeSignature", ts, writeTimeSignatureJson);
   writeOptional(w, "keySignature", key);
   writeOptional(w, "tempo", tempo);
 }
@@ -75,9 +73,7 @@ void writeMarksJson(JsonWriter& w, const BarMarks& m) {
 void writeEntryJson(JsonWriter& w, const TabEntry& e) {
   w.beginObject();
   w.key("notes");
-  w.beginArray();
-  for (const TabNote& n : e.notes) writeNote(w, n);
-  w.endArray();
+  writeArray(w, e.notes, writeNote);
   writeMember(w, "duration", e.duration);
   writeFlag(w, "dotted", e.dotted);
   writeFlag(w, "triplet", e.triplet);
@@ -94,14 +90,12 @@ void writeTuningJson(JsonWriter& w, const TuningRecord& t) {
   writeMember(w, "instrument", instrumentName(t.instrument));
   writeMember(w, "family", t.family);
   w.key("strings");
-  w.beginArray();
-  for (const TuningString& s : t.strings) {
+  writeArray(w, t.strings, [](JsonWriter& w, const TuningString& s) {
     w.beginObject();
     writeMember(w, "slot", s.slot);
     writeMember(w, "pitch", s.pitch);
     w.endObject();
-  }
-  w.endArray();
+  });
   w.endObject();
 }
 
@@ -109,25 +103,21 @@ void writeDocumentJson(JsonWriter& w, const TabDocument& doc) {
   w.beginObject();
   writeMember(w, "version", doc.version);
   w.key("timeSignature");
-  writeTimeSignature(w, doc.timeSignature);
+  writeTimeSignatureJson(w, doc.timeSignature);
   writeMember(w, "keySignature", doc.keySignature);
   writeMember(w, "tempo", doc.tempo);
   writeOptional(w, "pickupTicks", doc.pickupTicks);
   w.key("tracks");
-  w.beginArray();
-  for (const TabTrack& track : doc.tracks) {
+  writeArray(w, doc.tracks, [](JsonWriter& w, const TabTrack& track) {
     w.beginObject();
     writeMember(w, "name", track.name);
     w.key("tuning");
     writeTuningJson(w, track.tuning);
     writeMember(w, "capo", track.capo);
     w.key("entries");
-    w.beginArray();
-    for (const TabEntry& e : track.entries) writeEntryJson(w, e);
-    w.endArray();
+    writeArray(w, track.entries, writeEntryJson);
     w.endObject();
-  }
-  w.endArray();
+  });
   w.endObject();
 }
 

@@ -14,6 +14,8 @@ void writeTuningJson(JsonWriter& w, const TuningRecord& tuning);
 void writeEntryJson(JsonWriter& w, const TabEntry& entry);
 void writeMarksJson(JsonWriter& w, const BarMarks& marks);
 void writeSectionJson(JsonWriter& w, const SectionMark& section);
+// A time signature as the pair [beats, value].
+void writeTimeSignatureJson(JsonWriter& w, const TimeSignature& ts);
 
 // The two-space indented JSON text of a document (no trailing line feed).
 std::string documentJsonText(const TabDocument& doc);

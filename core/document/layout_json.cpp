@@ -8,16 +8,12 @@ namespace brindlet {
 void writeLayoutJson(JsonWriter& w, const TrackLayout& layout) {
   w.beginObject();
   w.key("bars");
-  w.beginArray();
-  for (const LayoutBar& b : layout.bars) {
+  writeArray(w, layout.bars, [](JsonWriter& w, const LayoutBar& b) {
     w.beginObject();
     writeMember(w, "index", b.index);
     writeMember(w, "capacity", b.capacity);
     w.key("timeSignature");
-    w.beginArray();
-    w.value(b.timeSignature.beats);
-    w.value(b.timeSignature.value);
-    w.endArray();
+    writeTimeSignatureJson(w, b.timeSignature);
     writeMember(w, "keySignature", b.keySignature);
     writeMember(w, "tempo", b.tempo);
     writeMember(w, "repeatStart", b.repeatStart);
@@ -29,11 +25,9 @@ void writeLayoutJson(JsonWriter& w, const TrackLayout& layout) {
     writeOptional(w, "ending", b.ending, [](JsonWriter& w, Ending e) { w.value(endingName(e)); });
     writeOptional(w, "simile", b.simile, [](JsonWriter& w, Simile s) { w.value(simileName(s)); });
     w.endObject();
-  }
-  w.endArray();
+  });
   w.key("pieces");
-  w.beginArray();
-  for (const LayoutPiece& p : layout.pieces) {
+  writeArray(w, layout.pieces, [](JsonWriter& w, const LayoutPiece& p) {
     w.beginObject();
     writeMember(w, "entry", p.entry);
     writeMember(w, "bar", p.bar);
@@ -41,25 +35,20 @@ void writeLayoutJson(JsonWriter& w, const TrackLayout& layout) {
     writeMember(w, "dotted", p.dotted);
     writeMember(w, "carried", p.carried);
     w.endObject();
-  }
-  w.endArray();
+  });
   w.key("entryBar");
-  w.beginArray();
-  for (int bar : layout.entryBar) w.value(bar);
-  w.endArray();
+  writeArray(w, layout.entryBar);
   w.endObject();
 }
 
 void writeRepeatsJson(JsonWriter& w, const std::vector<RepeatSpan>& repeats) {
-  w.beginArray();
-  for (const RepeatSpan& r : repeats) {
+  writeArray(w, repeats, [](JsonWriter& w, const RepeatSpan& r) {
     w.beginObject();
     writeMember(w, "start", r.start);
     writeMember(w, "end", r.end);
     writeMember(w, "count", r.count);
     w.endObject();
-  }
-  w.endArray();
+  });
 }
 
 }  // namespace brindlet

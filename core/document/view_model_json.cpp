@@ -16,16 +16,11 @@ void writeViewModelJson(JsonWriter& w, const ScoreViewModel& model) {
   w.beginObject();
   writeMember(w, "tex", model.tex);
   w.key("lineBreaks");
-  w.beginArray();
-  for (const int bar : model.lineBreaks) w.value(bar);
-  w.endArray();
+  writeArray(w, model.lineBreaks);
   w.key("beats");
-  w.beginArray();
-  for (const BeatRef& ref : model.beats) writeBeatRefJson(w, ref);
-  w.endArray();
+  writeArray(w, model.beats, writeBeatRefJson);
   w.key("fingers");
-  w.beginArray();
-  for (const FingerMark& f : model.fingers) {
+  writeArray(w, model.fingers, [](JsonWriter& w, const FingerMark& f) {
     w.beginObject();
     w.key("ref");
     writeBeatRefJson(w, f.ref);
@@ -33,8 +28,7 @@ void writeViewModelJson(JsonWriter& w, const ScoreViewModel& model) {
     writeOptional(w, "lf", f.lf);
     writeOptional(w, "rf", f.rf);
     w.endObject();
-  }
-  w.endArray();
+  });
   w.key("fingerStack");
   w.beginObject();
   writeMember(w, "above", model.fingerStack.above);

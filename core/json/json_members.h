@@ -1,6 +1,7 @@
 // The member idioms that the record writers share, so that each is written
 // once: a member, an optional member that is written only when set, a flag
-// that is written only while true, and a value that is null when absent.
+// that is written only while true, a value that is null when absent, and an
+// array of values or records.
 #pragma once
 
 #include <optional>
@@ -41,6 +42,31 @@ void writeValueOrNull(JsonWriter& w, const std::optional<T>& value) {
   } else {
     w.null();
   }
+}
+
+// A value that is null when absent and otherwise has a writer of its own.
+template <class T, class Write>
+void writeValueOrNull(JsonWriter& w, const std::optional<T>& value, Write write) {
+  if (value) {
+    write(w, *value);
+  } else {
+    w.null();
+  }
+}
+
+template <class Range>
+void writeArray(JsonWriter& w, const Range& items) {
+  w.beginArray();
+  for (const auto& item : items) w.value(item);
+  w.endArray();
+}
+
+// An array whose elements have a writer of their own.
+template <class Range, class Write>
+void writeArray(JsonWriter& w, const Range& items, Write write) {
+  w.beginArray();
+  for (const auto& item : items) write(w, item);
+  w.endArray();
 }
 
 }  // namespace brindlet

@@ -5,18 +5,10 @@
 
 #include "document/doc_json.h"
 #include "editor/keys/keymap_json.h"
+#include "json/json_members.h"
 
 namespace brindlet {
 namespace {
-
-template <class T>
-void optionalValue(JsonWriter& w, const std::optional<T>& v) {
-  if (v) {
-    w.value(*v);
-  } else {
-    w.null();
-  }
-}
 
 // A whole number held within the range of an int (the engine judges the rest).
 bool readWhole(const Json& v, std::optional<int>& out) {
@@ -36,79 +28,58 @@ bool readSwitch(const Json& v, std::optional<bool>& out) {
 }  // namespace
 
 void writeSelectionJson(JsonWriter& w, const std::optional<EntryRange>& selection) {
-  if (!selection) {
-    w.null();
-    return;
-  }
-  w.beginArray();
-  w.value(selection->from);
-  w.value(selection->to);
-  w.endArray();
+  writeValueOrNull(w, selection, [](JsonWriter& w, const EntryRange& range) {
+    w.beginArray();
+    w.value(range.from);
+    w.value(range.to);
+    w.endArray();
+  });
 }
 
 void writeStatusJson(JsonWriter& w, const StatusRecord& s) {
   w.beginObject();
-  w.key("duration");
-  w.value(s.duration);
-  w.key("upperOctave");
-  w.value(s.upperOctave);
-  w.key("triplet");
-  w.value(s.triplet);
+  writeMember(w, "duration", s.duration);
+  writeMember(w, "upperOctave", s.upperOctave);
+  writeMember(w, "triplet", s.triplet);
   w.key("tuplet");
-  optionalValue(w, s.tuplet);
-  w.key("palmMute");
-  w.value(s.palmMute);
-  w.key("letRing");
-  w.value(s.letRing);
-  w.key("insertMode");
-  w.value(s.insertMode);
-  w.key("stackPending");
-  w.value(s.stackPending);
+  writeValueOrNull(w, s.tuplet);
+  writeMember(w, "palmMute", s.palmMute);
+  writeMember(w, "letRing", s.letRing);
+  writeMember(w, "insertMode", s.insertMode);
+  writeMember(w, "stackPending", s.stackPending);
   w.key("field");
-  if (s.field) {
+  writeValueOrNull(w, s.field, [](JsonWriter& w, const FieldStatus& field) {
     w.beginObject();
-    w.key("kind");
-    w.value(s.field->kind);
-    w.key("text");
-    w.value(s.field->text);
+    writeMember(w, "kind", field.kind);
+    writeMember(w, "text", field.text);
     w.endObject();
-  } else {
-    w.null();
-  }
+  });
   w.key("selection");
   writeSelectionJson(w, s.selection);
-  w.key("metronome");
-  w.value(s.metronome);
-  w.key("countIn");
-  w.value(s.countIn);
+  writeMember(w, "metronome", s.metronome);
+  writeMember(w, "countIn", s.countIn);
   w.key("pendingSection");
-  optionalValue(w, s.pendingSection);
-  w.key("dirty");
-  w.value(s.dirty);
+  writeValueOrNull(w, s.pendingSection);
+  writeMember(w, "dirty", s.dirty);
   w.endObject();
 }
 
 void writeEffectJson(JsonWriter& w, const Effect& e) {
   const EffectTypeRow& row = effectTypeRow(e.type);
   w.beginObject();
-  w.key("type");
-  w.value(row.name);
+  writeMember(w, "type", row.name);
   switch (e.type) {
     case EffectType::togglePlay:
-      w.key(row.data);
-      w.value(e.fromEntry);
+      writeMember(w, row.data, e.fromEntry);
       break;
     case EffectType::save:
-      w.key(row.data);
-      w.value(e.as);
+      writeMember(w, row.data, e.as);
       break;
     case EffectType::audioPlay:
-      w.key(row.data);
-      w.value(e.from);
+      writeMember(w, row.data, e.from);
       break;
     case EffectType::audioSeek:
-      w.key(row.data);
-      w.value(e.to);
+      writeMember(w, row.data, e.to);
       break;
     default:
       break;
@@ -117,35 +88,24 @@ void writeEffectJson(JsonWriter& w, const Effect& e) {
 }
 
 void writeEffectsJson(JsonWriter& w, const std::vector<Effect>& effects) {
-  w.beginArray();
-  for (const Effect& e : effects) writeEffectJson(w, e);
-  w.endArray();
+  writeArray(w, effects, writeEffectJson);
 }
 
 void writeAudioStateJson(JsonWriter& w, const std::optional<AudioState>& audio) {
-  if (!audio) {
-    w.null();
-    return;
-  }
-  w.beginObject();
-  w.key("path");
-  w.value(audio->path);
-  w.key("duration");
-  w.value(audio->duration);
-  w.key("loopStart");
-  optionalValue(w, audio->loopStart);
-  w.key("loopEnd");
-  optionalValue(w, audio->loopEnd);
-  w.key("speed");
-  w.value(audio->speed);
-  w.endObject();
+  writeValueOrNull(w, audio, [](JsonWriter& w, const AudioState& a) {
+    w.beginObject();
+    writeMember(w, "path", a.path);
+    writeMember(w, "duration", a.duration);
+    w.key("loopStart");
+    writeValueOrNull(w, a.loopStart);
+    w.key("loopEnd");
+    writeValueOrNull(w, a.loopEnd);
+    writeMember(w, "speed", a.speed);
+    w.endObject();
+  });
 }
 
-void writeNoticesJson(JsonWriter& w, const std::vector<std::string>& notices) {
-  w.beginArray();
-  for (const std::string& n : notices) w.value(n);
-  w.endArray();
-}
+void writeNoticesJson(JsonWriter& w, const std::vector<std::string>& notices) { writeArray(w, notices); }
 
 Expected<EditorOptions> readEditorOptionsJson(const Json& value) {
   if (!value.isObject()) return Failure{"engine options: not an object"};

@@ -40,8 +40,7 @@ void writeKeyMapJson(JsonWriter& w, const KeyMap& map) {
   w.key("stringModifiers");
   writeStringModifiersJson(w, map.stringModifiers);
   w.key("bindings");
-  w.beginArray();
-  for (const KeyBinding& b : map.bindings) {
+  writeArray(w, map.bindings, [](JsonWriter& w, const KeyBinding& b) {
     w.beginObject();
     writeMember(w, "action", b.action);
     writeMember(w, "keys", b.keys);
@@ -50,8 +49,7 @@ void writeKeyMapJson(JsonWriter& w, const KeyMap& map) {
     writeMember(w, "shift", b.shift);
     writeMember(w, "alt", b.alt);
     w.endObject();
-  }
-  w.endArray();
+  });
   w.endObject();
 }
 

@@ -11,31 +11,25 @@ void writePaletteCommandJson(JsonWriter& w, const PaletteCommand& row) {
   writeOptional(w, "keywords", row.keywords);
   if (!row.args.empty()) {
     w.key("args");
-    w.beginArray();
-    for (const PaletteArg& arg : row.args) {
+    writeArray(w, row.args, [](JsonWriter& w, const PaletteArg& arg) {
       w.beginObject();
       writeMember(w, "name", arg.name);
       writeMember(w, "label", arg.label);
       writeMember(w, "placeholder", arg.placeholder);
       writeFlag(w, "optional", arg.optional);
       w.endObject();
-    }
-    w.endArray();
+    });
   }
   writeOptional(w, "action", row.action);
   w.endObject();
 }
 
 void writePaletteCommandsJson(JsonWriter& w, std::span<const PaletteCommand> rows) {
-  w.beginArray();
-  for (const PaletteCommand& row : rows) writePaletteCommandJson(w, row);
-  w.endArray();
+  writeArray(w, rows, writePaletteCommandJson);
 }
 
 void writeCommandIdsJson(JsonWriter& w, const std::vector<const PaletteCommand*>& rows) {
-  w.beginArray();
-  for (const PaletteCommand* row : rows) w.value(row->id);
-  w.endArray();
+  writeArray(w, rows, [](JsonWriter& w, const PaletteCommand* row) { w.value(row->id); });
 }
 
 Expected<CommandArgs> readCommandArgsJson(const Json& args) {
