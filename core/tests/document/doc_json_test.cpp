@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tests/builders.h"
+#include "tests/json_builders.h"
 
 namespace brindlet {
 namespace {
@@ -12,11 +13,7 @@ namespace {
 using test::entry;
 using test::note;
 
-Json parsed(const std::string& text) {
-  Json j;
-  EXPECT_TRUE(parseJson(text, j)) << text;
-  return j;
-}
+using test::parsed;
 
 TabDocument everyOptionalMember() {
   TabDocument doc = newDocument();

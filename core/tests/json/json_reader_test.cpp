@@ -8,6 +8,7 @@
 #include <string>
 
 #include "json/json.h"
+#include "tests/json_builders.h"
 
 namespace brindlet {
 namespace {
@@ -110,20 +111,7 @@ bool sameTree(const Json& a, const Json& b) {
 }
 
 TEST(JsonReader, RefusesWhatParseJsonRefuses) {
-  const char* bad[] = {
-      "",         " ",         "\xEF\xBB\xBF{}",
-      "{} x",     "[1,]",      "{\"a\":1,}",
-      "// c\n{}", "/* c */{}", "01",
-      "1.",       ".5",        "+1",
-      "-",        "1e",        "tru",
-      "nul",      "'a'",       "\"a",
-      "\"\\x\"",  "\"\\u12\"", "\"a\nb\"",
-      "{a:1}",    "[1 2]",     "NaN",
-      "Infinity", "\"\t\"",    "{\"a\" 1}",
-      "\x0b{}",   "[",         "{\"a\":}",
-      "[,1]",     "{,}",       "\"\\ud800\\u12\"",
-  };
-  for (const char* text : bad) {
+  for (const char* text : test::kRefusedJsonTexts) {
     Json out;
     EXPECT_FALSE(readWhole(text, out)) << text;
     EXPECT_FALSE(skipsWhole(text)) << text;

@@ -5,33 +5,42 @@
 #include <random>
 #include <vector>
 
+#include "tests/json_builders.h"
+
 namespace brindlet {
 namespace {
 
-Json parsed(std::string_view text) {
-  Json out;
-  std::string error;
-  EXPECT_TRUE(parseJson(text, out, &error)) << text << ": " << error;
-  return out;
-}
+using test::parsed;
 
 TEST(JsonRead, RefusesWhatJsonParseRefuses) {
-  const char* bad[] = {
-      "",         " ",         "\xEF\xBB\xBF{}",
-      "{} x",     "[1,]",      "{\"a\":1,}",
-      "// c\n{}", "/* c */{}", "01",
-      "1.",       ".5",        "+1",
-      "-",        "1e",        "tru",
-      "nul",      "'a'",       "\"a",
-      "\"\\x\"",  "\"\\u12\"", "\"a\nb\"",
-      "{a:1}",    "[1 2]",     "NaN",
-      "Infinity", "\"\t\"",    "{\"a\" 1}",
-      "\x0b{}",   "[",         "{\"a\":}",
-  };
-  for (const char* text : bad) {
+  for (const char* text : test::kRefusedJsonTexts) {
     Json out = Json("untouched");
     EXPECT_FALSE(parseJson(text, out)) << text;
     EXPECT_EQ(out, Json("untouched"));
+  }
+}
+
+// The fault and its offset, as the core's callers receive them.
+TEST(JsonRead, EscapeFaultsAreNamedWhereTheyAreSeen) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"("\x")", "bad escape at offset 3"},
+      {R"(["a","\q"])", "bad escape at offset 8"},
+      {"\"\\", "unterminated string at offset 2"},
+      {R"("\u12")", "bad unicode escape at offset 3"},
+      {R"("\u12G4")", "bad unicode escape at offset 6"},
+      // A high surrogate before a broken escape: the broken one is the fault.
+      {R"("\ud800\u12")", "bad unicode escape at offset 9"},
+      {R"("\ud800\u12G4")", "bad unicode escape at offset 12"},
+      {R"({"\uD83D\uDE00":1,"b\u00":2})", "bad unicode escape at offset 25"},
+  };
+  for (const auto& c : cases) {
+    Json out;
+    std::string error;
+    EXPECT_FALSE(parseJson(c.text, out, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
   }
 }
 

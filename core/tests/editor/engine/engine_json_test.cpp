@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include "tests/json_builders.h"
+
 namespace brindlet {
 namespace {
 
@@ -70,11 +72,7 @@ TEST(EngineJson, AudioStateAndNotices) {
             R"(["Repeat ×2","Looping 0:10.0–0:12.0"])");
 }
 
-Json parsed(const char* text) {
-  Json v;
-  EXPECT_TRUE(parseJson(text, v)) << text;
-  return v;
-}
+using test::parsed;
 
 TEST(EngineJson, EditorOptionsTakeThePlatformOverridesAndDocument) {
   Expected<EditorOptions> none = readEditorOptionsJson(parsed(R"({"platform":null,"doc":null})"));

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/json_builders.h"
+
 namespace brindlet {
 namespace {
 
-Json parsed(const std::string& text) {
-  Json j;
-  EXPECT_TRUE(parseJson(text, j)) << text;
-  return j;
-}
+using test::parsed;
 
 TEST(KeymapJson, TheWholeTableForThePage) {
   std::string out;
