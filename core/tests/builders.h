@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -89,6 +90,30 @@ inline SectionMark section(std::string label, bool newLine = true) {
 }
 
 inline TabNote deadNote(int string, int fret) { return note(string, fret, {"dead"}); }
+
+inline TabNote fingered(TabNote n, std::optional<int> lf, std::optional<std::string> rf) {
+  n.lf = lf;
+  n.rf = std::move(rf);
+  return n;
+}
+
+// A note with what `set` changes in it.
+inline TabNote with(TabNote n, void (*set)(TabNote&)) {
+  set(n);
+  return n;
+}
+
+inline BarMarks sectionMarks(const char* label) {
+  BarMarks m;
+  m.section = section(label);
+  return m;
+}
+
+inline BarMarks repeatStartMarks() {
+  BarMarks m;
+  m.repeatStart = true;
+  return m;
+}
 
 // n bars of 4/4, one whole note each.
 inline std::vector<TabEntry> wholeBars(int n) {

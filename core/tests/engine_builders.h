@@ -55,6 +55,13 @@ inline std::vector<std::string> press(EditorEngine& e, std::string_view script) 
   return all;
 }
 
+// An engine on a document with the cursor at `cursor`.
+inline EditorEngine engineAt(TabDocument doc, int cursor) {
+  EditorEngine e(startingWith(std::move(doc)));
+  e.cursor = cursor;
+  return e;
+}
+
 using Notices = std::vector<std::string>;
 
 }  // namespace brindlet::test

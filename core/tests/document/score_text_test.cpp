@@ -12,6 +12,7 @@ using test::docWith;
 using test::entry;
 using test::note;
 using test::rest;
+using test::with;
 using test::withMarks;
 
 // The bars line after bar 0's fixed metadata of a bass document in 4/4, C.
@@ -64,11 +65,6 @@ TEST(ScoreText, GuitarWithCapo) {
             "\\capo 2\n"
             "\\staff{score tabs}\n"
             "\\ts(4 4) \\ks C \\clef G2 r.1\n");
-}
-
-TabNote with(TabNote n, void (*set)(TabNote&)) {
-  set(n);
-  return n;
 }
 
 TEST(ScoreText, BeatAndNoteTexts) {

@@ -11,27 +11,17 @@ namespace {
 using test::barRepeat;
 using test::docWith;
 using test::hit;
+using test::repeatStartMarks;
 using test::section;
+using test::sectionMarks;
 using test::triplet;
 using test::wholeBars;
 using test::withMarks;
-
-BarMarks startMark() {
-  BarMarks m;
-  m.repeatStart = true;
-  return m;
-}
 
 BarMarks endMark(int count, std::optional<Ending> ending = std::nullopt) {
   BarMarks m;
   m.repeatEnd = count;
   m.ending = ending;
-  return m;
-}
-
-BarMarks sectionMark(const char* label) {
-  BarMarks m;
-  m.section = section(label);
   return m;
 }
 
@@ -87,8 +77,8 @@ TEST(BarMarkWrites, ReachEveryEntryOfTheBar) {
   EXPECT_EQ(entriesInBar(layout, 9), std::vector<int>{});
 
   const TabDocument before = doc;
-  EXPECT_FALSE(setBarMark(doc, layout, 2, startMark()));
-  EXPECT_FALSE(setBarMark(doc, layout, 9, startMark()));
+  EXPECT_FALSE(setBarMark(doc, layout, 2, repeatStartMarks()));
+  EXPECT_FALSE(setBarMark(doc, layout, 9, repeatStartMarks()));
   EXPECT_EQ(doc, before);
 
   ASSERT_TRUE(setBarMark(doc, layout, 0, endMark(3)));
@@ -101,7 +91,7 @@ TEST(BarMarkWrites, ReachEveryEntryOfTheBar) {
 
 TEST(Repeats, FindAndCheck) {
   // A repeat over bars 1 to 3, played three times.
-  const TabDocument doc = barsWith(6, {{1, startMark()}, {3, endMark(3)}});
+  const TabDocument doc = barsWith(6, {{1, repeatStartMarks()}, {3, endMark(3)}});
   const RepeatSpan span{1, 3, 3};
   EXPECT_EQ(findRepeat(doc, {2, 2}, false), span);
   EXPECT_EQ(findRepeat(doc, {2, 2}, true), std::nullopt);
@@ -125,7 +115,7 @@ TEST(Repeats, FindAndCheck) {
 TEST(Repeats, SetReplacesTheCountAndAddsAnImplicitStart) {
   // The end sign stands on the bar's second entry.
   std::vector<TabEntry> entries = wholeBars(4);
-  entries[1].marks = startMark();
+  entries[1].marks = repeatStartMarks();
   entries[2] = hit(2);
   entries.insert(entries.begin() + 3, withMarks(hit(2), endMark(3)));
   TabDocument doc = docWith(entries);
@@ -138,7 +128,7 @@ TEST(Repeats, SetReplacesTheCountAndAddsAnImplicitStart) {
   doc = barsWith(3, {{1, endMark(2)}});
   setRepeat(doc, {0, 1}, 4);
   EXPECT_EQ(repeatsIn(doc), (std::vector<RepeatSpan>{{0, 1, 4}}));
-  EXPECT_EQ(doc.tracks[0].entries[0].marks, startMark());
+  EXPECT_EQ(doc.tracks[0].entries[0].marks, repeatStartMarks());
 
   doc = barsWith(3, {});
   setRepeat(doc, {1, 2}, 2);
@@ -146,7 +136,7 @@ TEST(Repeats, SetReplacesTheCountAndAddsAnImplicitStart) {
 }
 
 TEST(Repeats, RemoveTakesItsEndingsAlong) {
-  TabDocument doc = barsWith(8, {{1, startMark()},
+  TabDocument doc = barsWith(8, {{1, repeatStartMarks()},
                                  {3, endMark(3, Ending::first)},
                                  {4, endingMark(Ending::last)},
                                  {5, endingMark(Ending::last)},
@@ -255,7 +245,7 @@ TEST(BarFill, CountsPiecesAndWholeTupletEntries) {
 
 TEST(InsertBarRepeat, CompleteBarsOnly) {
   const std::vector<TabEntry> quarters(4, hit(4));
-  std::vector<TabEntry> shortBar = {hit(2), withMarks(hit(1), sectionMark("B"))};
+  std::vector<TabEntry> shortBar = {hit(2), withMarks(hit(1), sectionMarks("B"))};
   std::vector<TabEntry> runOver = {hit(4), hit(4), hit(4), triplet(4), triplet(4), triplet(4)};
   std::vector<TabEntry> twoBarSign = wholeBars(2);
   twoBarSign.push_back(barRepeat(2));
@@ -289,7 +279,7 @@ TEST(InsertBarRepeat, InsertsTheSignAfterTheBars) {
   EXPECT_EQ(doc.tracks[0].entries[2], barRepeat(1));
 
   // In the middle: the next bar keeps its first entry and its marks.
-  doc = barsWith(4, {{2, startMark()}});
+  doc = barsWith(4, {{2, repeatStartMarks()}});
   EXPECT_EQ(insertBarRepeat(doc, {0, 1}), (EditResult{true, "Two bars repeated", 2}));
   EXPECT_EQ(doc.tracks[0].entries[2], barRepeat(2));
   const TrackLayout layout = layoutBars(doc);

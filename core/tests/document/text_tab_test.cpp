@@ -14,6 +14,7 @@ using test::docWith;
 using test::entry;
 using test::note;
 using test::rest;
+using test::with;
 using test::withMarks;
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -29,11 +30,6 @@ std::string lineStarting(const std::string& text, const std::string& prefix) {
     if (line.rfind(prefix, 0) == 0) return line;
   }
   return "(no line starting with " + prefix + ")";
-}
-
-TabNote with(TabNote n, void (*set)(TabNote&)) {
-  set(n);
-  return n;
 }
 
 TabEntry marked(TabEntry e, void (*set)(BarMarks&)) {

@@ -12,17 +12,11 @@ namespace brindlet {
 namespace {
 
 using test::entry;
+using test::fingered;
 using test::hit;
 using test::note;
 using test::rest;
 using test::withMarks;
-
-TabNote fingered(int string, int fret, std::optional<int> lf, std::optional<std::string> rf) {
-  TabNote n = note(string, fret);
-  n.lf = lf;
-  n.rf = std::move(rf);
-  return n;
-}
 
 TEST(ViewModel, TextFormsAreThoseOfTheSeparateWriters) {
   BarMarks verse;
@@ -50,11 +44,12 @@ TEST(ViewModel, TextFormsAreThoseOfTheSeparateWriters) {
 
 TEST(ViewModel, FingerMarksInEntryAndNoteOrderWithTheirRowCounts) {
   const TabDocument doc = test::docWith({
-      entry(4, {fingered(0, 3, 1, std::nullopt), fingered(1, 5, 3, "i"), fingered(2, 5, 4, std::nullopt)}),
+      entry(4, {fingered(note(0, 3), 1, std::nullopt), fingered(note(1, 5), 3, "i"),
+                fingered(note(2, 5), 4, std::nullopt)}),
       rest(4),
-      entry(4, {note(0, 1), fingered(3, 2, std::nullopt, "m")}),
+      entry(4, {note(0, 1), fingered(note(3, 2), std::nullopt, "m")}),
       test::barRepeat(1),
-      entry(2, {fingered(1, 0, std::nullopt, "p"), fingered(2, 0, std::nullopt, "a")}),
+      entry(2, {fingered(note(1, 0), std::nullopt, "p"), fingered(note(2, 0), std::nullopt, "a")}),
   });
   const ScoreViewModel model = buildViewModel(doc);
   const BeatRef first{0, 0};

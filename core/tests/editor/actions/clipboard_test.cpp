@@ -16,7 +16,9 @@ using test::entry;
 using test::note;
 using test::Notices;
 using test::press;
+using test::repeatStartMarks;
 using test::section;
+using test::sectionMarks;
 using test::withMarks;
 
 // A quarter note at this fret on the E string: entries told apart by fret.
@@ -26,18 +28,6 @@ std::vector<int> fretsOf(const EditorEngine& e) {
   std::vector<int> out;
   for (const TabEntry& x : e.entries()) out.push_back(x.notes.empty() ? -1 : x.notes[0].fret);
   return out;
-}
-
-BarMarks sectionMark(const char* label) {
-  BarMarks m;
-  m.section = section(label);
-  return m;
-}
-
-BarMarks repeatStart() {
-  BarMarks m;
-  m.repeatStart = true;
-  return m;
 }
 
 TEST(Backspace, DeletesTheSelectionOrTheEntryBefore) {
@@ -84,7 +74,8 @@ TEST(Backspace, HeldKeepsDeletingAndStopsAtTheStart) {
 
 TEST(Backspace, CarriesBarMarksOn) {
   // Bar 0: entries 0-3; bar 1 begins at entry 4 with a section.
-  std::vector<TabEntry> entries = {at(0), at(1), at(2), at(3), withMarks(at(4), sectionMark("Verse")), at(5)};
+  std::vector<TabEntry> entries = {at(0), at(1), at(2), at(3), withMarks(at(4), sectionMarks("Verse")),
+                                   at(5)};
   {
     EditorEngine e(test::startingWith(docWith(entries)));
     e.cursor = 5;
@@ -94,7 +85,7 @@ TEST(Backspace, CarriesBarMarksOn) {
   }
   {
     // The last entries go: their marks move back without the section.
-    BarMarks both = sectionMark("Outro");
+    BarMarks both = sectionMarks("Outro");
     both.repeatStart = true;
     entries[4] = withMarks(at(4), both);
     EditorEngine e(test::startingWith(docWith(entries)));
@@ -102,12 +93,12 @@ TEST(Backspace, CarriesBarMarksOn) {
     e.anchor = 4;
     press(e, "Backspace");
     ASSERT_EQ(e.entryCount(), 4);
-    EXPECT_EQ(e.entries()[3].marks, repeatStart());
+    EXPECT_EQ(e.entries()[3].marks, repeatStartMarks());
   }
 }
 
 TEST(Clipboard, CopyChangesNothingButTheClipboard) {
-  EditorEngine e(test::startingWith(docWith({withMarks(at(1), repeatStart()), at(2), at(3)})));
+  EditorEngine e(test::startingWith(docWith({withMarks(at(1), repeatStartMarks()), at(2), at(3)})));
   e.cursor = 0;
   EXPECT_EQ(press(e, "Ctrl+KeyC"), Notices{"Nothing selected"});
   EXPECT_FALSE(e.clipboard);
@@ -153,7 +144,7 @@ TEST(Clipboard, PasteWritesOverFromTheCursor) {
 }
 
 TEST(Clipboard, PastedEntriesTakeTheMarksWhereTheyLand) {
-  EditorEngine e(test::startingWith(docWith({at(1), at(2), withMarks(at(3), sectionMark("Verse")), at(4)})));
+  EditorEngine e(test::startingWith(docWith({at(1), at(2), withMarks(at(3), sectionMarks("Verse")), at(4)})));
   e.pendingSection = section("Bridge");
   // Copy the marked entry and the one after it, paste them at 1.
   e.cursor = 4;
@@ -164,7 +155,7 @@ TEST(Clipboard, PastedEntriesTakeTheMarksWhereTheyLand) {
   press(e, "Ctrl+KeyV");
   EXPECT_EQ(fretsOf(e), (std::vector<int>{1, 3, 4, 4}));
   EXPECT_FALSE(e.entries()[1].marks);
-  EXPECT_EQ(e.entries()[2].marks, sectionMark("Verse"));
+  EXPECT_EQ(e.entries()[2].marks, sectionMarks("Verse"));
   // Pasting at the end attaches no pending section either.
   e.cursor = 4;
   press(e, "Ctrl+KeyV");
@@ -191,7 +182,7 @@ TEST(Clipboard, PasteNeedsACopyAndOutlivesADocument) {
 }
 
 TEST(Clipboard, DuplicateSelectsTheCopy) {
-  EditorEngine e(test::startingWith(docWith({at(1), withMarks(at(2), repeatStart()), at(3), at(4)})));
+  EditorEngine e(test::startingWith(docWith({at(1), withMarks(at(2), repeatStartMarks()), at(3), at(4)})));
   EXPECT_EQ(press(e, "Ctrl+KeyD"), Notices{"Nothing selected"});
   EXPECT_TRUE(e.undoStack.empty());
   e.cursor = 3;

@@ -22,6 +22,7 @@ using test::Notices;
 using test::press;
 using test::rest;
 using test::section;
+using test::sectionMarks;
 using test::withMarks;
 
 // A tuning of a family that has no preset of its own, named after it.
@@ -115,12 +116,6 @@ TEST(FretKey, CapsLockGivesFretsThirteenToTwentyFourAndKeepsTheOpenString) {
     ASSERT_EQ(e.entryCount(), 1) << c.chord;
     EXPECT_EQ(e.entries()[0].notes[0].fret, c.fret) << c.chord;
   }
-}
-
-BarMarks sectionMarks(const char* label) {
-  BarMarks m;
-  m.section = section(label);
-  return m;
 }
 
 TEST(Place, OverwriteInsertAndAtTheEnd) {

@@ -13,16 +13,11 @@ namespace {
 
 using test::docWith;
 using test::entry;
+using test::fingered;
 using test::hit;
 using test::note;
 using test::Notices;
 using test::press;
-
-TabNote fingered(TabNote n, std::optional<int> lf, std::optional<std::string> rf) {
-  n.lf = lf;
-  n.rf = std::move(rf);
-  return n;
-}
 
 TEST(FingeringField, KeyScripts) {
   struct Case {

@@ -14,15 +14,10 @@ namespace brindlet {
 namespace {
 
 using test::argsOf;
+using test::engineAt;
 using test::hit;
 using test::Notices;
 using test::withMarks;
-
-EditorEngine at(TabDocument doc, int cursor) {
-  EditorEngine e(test::startingWith(std::move(doc)));
-  e.cursor = cursor;
-  return e;
-}
 
 Notices tempo(EditorEngine& e, const char* bpm) { return e.runCommand("tempo", argsOf({{"bpm", bpm}})); }
 
@@ -45,7 +40,7 @@ std::vector<int> barTempos(const TabDocument& doc) {
 }
 
 TEST(BarChange, ALaterBarGetsAMarkUntilItMatchesTheBarBefore) {
-  EditorEngine e = at(test::docWith(test::wholeBars(4)), 2);
+  EditorEngine e = engineAt(test::docWith(test::wholeBars(4)), 2);
   EXPECT_EQ(tempo(e, "90"), Notices{"Tempo 90 from bar 3"});
   EXPECT_EQ(e.entries()[2].marks, changeMarks(tempoChange(90)));
   EXPECT_EQ(barTempos(e.doc), (std::vector<int>{120, 120, 90, 90}));
@@ -60,7 +55,7 @@ TEST(BarChange, ALaterBarGetsAMarkUntilItMatchesTheBarBefore) {
 }
 
 TEST(BarChange, InsideABarTheMarkGoesOnItsFirstEntry) {
-  EditorEngine e = at(test::docWith(std::vector<TabEntry>(8, hit(4))), 6);
+  EditorEngine e = engineAt(test::docWith(std::vector<TabEntry>(8, hit(4))), 6);
   EXPECT_EQ(e.runCommand("keySignature", argsOf({{"keySig", "g"}})), Notices{"Key of G from bar 2"});
   BarChange key;
   key.keySignature = 1;
@@ -100,7 +95,7 @@ TEST(BarChange, TheFirstBarRewritesTheDocumentAndClearsItsFirstEntry) {
     SCOPED_TRACE(c.what);
     TabEntry first = hit(1);
     first.marks = c.before;
-    EditorEngine e = at(test::docWith({first, hit(1)}), 0);
+    EditorEngine e = engineAt(test::docWith({first, hit(1)}), 0);
     EXPECT_EQ(tempo(e, "90"), Notices{"Tempo 90"});
     EXPECT_EQ(e.doc.tempo, 90);
     EXPECT_EQ(e.entries()[0].marks, c.after);
@@ -110,7 +105,7 @@ TEST(BarChange, TheFirstBarRewritesTheDocumentAndClearsItsFirstEntry) {
   // A pickup bar is the first bar too.
   TabDocument pickup = test::docWith({hit(4), hit(1)});
   pickup.pickupTicks = 3360;
-  EditorEngine e = at(pickup, 1);
+  EditorEngine e = engineAt(pickup, 1);
   EXPECT_EQ(tempo(e, "90"), Notices{"Tempo 90 from bar 2"});
   e.cursor = 0;
   EXPECT_EQ(tempo(e, "100"), Notices{"Tempo 100"});
@@ -121,7 +116,7 @@ TEST(BarChange, ASectionOnTheHeadTakesTheValueAndBeatsAnOlderChange) {
   BarMarks marks;
   marks.section = test::section("Chorus");
   marks.change = tempoChange(100);
-  EditorEngine e = at(test::docWith({hit(1), withMarks(hit(2), marks), hit(2)}), 2);
+  EditorEngine e = engineAt(test::docWith({hit(1), withMarks(hit(2), marks), hit(2)}), 2);
   EXPECT_EQ(tempo(e, "90"), Notices{"Tempo 90 from bar 2"});
   SectionMark chorus = test::section("Chorus");
   chorus.tempo = 90;
@@ -139,7 +134,7 @@ TEST(BarChange, TimeSignaturesCompareAsWholeValues) {
   BarChange threeFour;
   threeFour.timeSignature = TimeSignature{3, 4};
   EditorEngine e =
-      at(test::docWith({hit(1), withMarks(hit(2, true), changeMarks(threeFour)), hit(2, true)}), 2);
+      engineAt(test::docWith({hit(1), withMarks(hit(2, true), changeMarks(threeFour)), hit(2, true)}), 2);
   EXPECT_EQ(e.runCommand("timeSignature", argsOf({{"time", "3/4"}})),
             Notices{"Time signature 3/4 from bar 3"});
   EXPECT_EQ(e.entries()[2].marks, std::nullopt);
@@ -178,7 +173,7 @@ TEST(BarChange, AtTheEndAnUnfinishedBarChangesAtOnceAndAFullOneWaits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EditorEngine e = at(test::docWith(c.entries), static_cast<int>(c.entries.size()));
+    EditorEngine e = engineAt(test::docWith(c.entries), static_cast<int>(c.entries.size()));
     const bool waits = !c.markedEntry && !c.entries.empty();
     EXPECT_EQ(tempo(e, "90"), Notices{c.notice});
     EXPECT_EQ(e.undoStack.size(), waits ? 0u : 1u);
@@ -203,7 +198,7 @@ TEST(BarChange, AtTheEndAnUnfinishedBarChangesAtOnceAndAFullOneWaits) {
 }
 
 TEST(BarChange, AWaitingChangeMergesAndReachesTheNextNote) {
-  EditorEngine e = at(test::docWith(test::wholeBars(2)), 2);
+  EditorEngine e = engineAt(test::docWith(test::wholeBars(2)), 2);
   EXPECT_EQ(tempo(e, "100"), Notices{"Tempo 100 starts with the next note"});
   EXPECT_EQ(e.runCommand("timeSignature", argsOf({{"time", "3/4"}})),
             Notices{"Time signature 3/4 starts with the next note"});

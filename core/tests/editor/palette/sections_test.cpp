@@ -14,15 +14,10 @@ namespace brindlet {
 namespace {
 
 using test::argsOf;
+using test::engineAt;
 using test::hit;
 using test::Notices;
 using test::withMarks;
-
-EditorEngine at(TabDocument doc, int cursor) {
-  EditorEngine e(test::startingWith(std::move(doc)));
-  e.cursor = cursor;
-  return e;
-}
 
 SectionMark mark(const char* label, bool newLine, std::optional<TimeSignature> ts = std::nullopt,
                  std::optional<int> key = std::nullopt, std::optional<int> tempo = std::nullopt) {
@@ -50,7 +45,7 @@ TEST(AddSection, TheBoxesBuildTheMarkOfTheCursorsBar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EditorEngine e = at(test::docWith(std::vector<TabEntry>(8, hit(4))), 6);
+    EditorEngine e = engineAt(test::docWith(std::vector<TabEntry>(8, hit(4))), 6);
     EXPECT_EQ(e.runCommand("section", c.args), Notices{c.notice});
     ASSERT_TRUE(e.entries()[4].marks);
     EXPECT_EQ(e.entries()[4].marks->section, c.expected);
@@ -63,7 +58,7 @@ TEST(AddSection, ItReplacesTheSectionAndKeepsTheBarsOtherMarks) {
   BarMarks marks;
   marks.section = mark("Old", false, TimeSignature{3, 4});
   marks.repeatStart = true;
-  EditorEngine e = at(test::docWith({hit(1), withMarks(hit(1), marks), hit(1)}), 1);
+  EditorEngine e = engineAt(test::docWith({hit(1), withMarks(hit(1), marks), hit(1)}), 1);
   EXPECT_EQ(e.runCommand("section", argsOf({{"label", "New"}, {"tempo", "100"}})),
             Notices{"Section \"New\""});
   BarMarks expected;
@@ -78,7 +73,7 @@ TEST(AddSection, ItReplacesTheSectionAndKeepsTheBarsOtherMarks) {
 TEST(AddSection, AtTheEndItWaitsForTheNextNote) {
   for (const int count : {0, 2}) {
     SCOPED_TRACE(count);
-    EditorEngine e = at(test::docWith(test::wholeBars(count)), count);
+    EditorEngine e = engineAt(test::docWith(test::wholeBars(count)), count);
     e.pendingSection = mark("Earlier", true);
     EXPECT_EQ(e.runCommand("section", argsOf({{"label", "Coda"}, {"keySig", "D"}})),
               Notices{"Section \"Coda\" starts with the next note"});
@@ -112,7 +107,7 @@ TEST(RemoveSection, TheMarkerOfTheCursorsBarGoes) {
   marks.repeatStart = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EditorEngine e = at(test::docWith({hit(1), withMarks(hit(2), marks), hit(2)}), c.cursor);
+    EditorEngine e = engineAt(test::docWith({hit(1), withMarks(hit(2), marks), hit(2)}), c.cursor);
     e.pendingSection = mark("Waiting", true);
     EXPECT_EQ(e.runCommand("removeSection"), Notices{"Section marker removed"});
     BarMarks left;
@@ -121,7 +116,7 @@ TEST(RemoveSection, TheMarkerOfTheCursorsBarGoes) {
     EXPECT_EQ(e.pendingSection, mark("Waiting", true)) << "a waiting section is not touched";
     EXPECT_EQ(e.undoStack.size(), 1u);
   }
-  EditorEngine e = at(test::docWith({hit(1), withMarks(hit(2), marks), hit(2)}), 0);
+  EditorEngine e = engineAt(test::docWith({hit(1), withMarks(hit(2), marks), hit(2)}), 0);
   EXPECT_EQ(e.runCommand("removeSection"), Notices{"No section marker at this bar"});
 }
 
