@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "json/ecma.h"
-#include "json/json_escape.h"
+#include "json/json_scan.h"
 
 namespace brindlet {
 
@@ -314,40 +313,9 @@ class Parser {
   }
 
   bool parseNumber(Json& out) {
-    const std::size_t start = pos_;
-    const auto digit = [&](std::size_t i) { return i < text_.size() && text_[i] >= '0' && text_[i] <= '9'; };
-    if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
-    if (!digit(pos_)) return error("unexpected token");
-    if (text_[pos_] == '0') {
-      ++pos_;
-    } else {
-      while (digit(pos_)) ++pos_;
-    }
-    bool integral = true;
-    if (pos_ < text_.size() && text_[pos_] == '.') {
-      integral = false;
-      ++pos_;
-      if (!digit(pos_)) return error("bad number");
-      while (digit(pos_)) ++pos_;
-    }
-    if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
-      integral = false;
-      ++pos_;
-      if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-      if (!digit(pos_)) return error("bad number");
-      while (digit(pos_)) ++pos_;
-    }
-    const std::string_view token = text_.substr(start, pos_ - start);
-    if (integral && token.size() <= 16) {
-      long long n = 0;
-      const bool negative = token[0] == '-';
-      for (std::size_t i = negative ? 1 : 0; i < token.size(); ++i) n = n * 10 + (token[i] - '0');
-      // -0 stays a negative zero, as JSON.parse gives it.
-      out = Json(negative ? (n == 0 ? -0.0 : static_cast<double>(-n)) : static_cast<double>(n));
-      return true;
-    }
-    const std::string copy(token);
-    out = Json(std::strtod(copy.c_str(), nullptr));
+    double value = 0;
+    if (const char* fault = decodeJsonNumber(text_, pos_, value)) return error(fault);
+    out = Json(value);
     return true;
   }
 

@@ -1,8 +1,6 @@
 #include "json/json_reader.h"
 
-#include <cstdlib>
-
-#include "json/json_escape.h"
+#include "json/json_scan.h"
 
 namespace brindlet {
 
@@ -93,48 +91,7 @@ bool JsonReader::readString(std::string_view& out) {
 }
 
 bool JsonReader::number(double& out) {
-  const std::size_t start = pos_;
-  const auto digit = [&](std::size_t i) { return i < text_.size() && text_[i] >= '0' && text_[i] <= '9'; };
-  if (text_[pos_] == '-') ++pos_;
-  if (!digit(pos_)) return fail();
-  if (text_[pos_] == '0') {
-    ++pos_;
-  } else {
-    while (digit(pos_)) ++pos_;
-  }
-  bool integral = true;
-  if (pos_ < text_.size() && text_[pos_] == '.') {
-    integral = false;
-    ++pos_;
-    if (!digit(pos_)) return fail();
-    while (digit(pos_)) ++pos_;
-  }
-  if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
-    integral = false;
-    ++pos_;
-    if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-    if (!digit(pos_)) return fail();
-    while (digit(pos_)) ++pos_;
-  }
-  const std::string_view token = text_.substr(start, pos_ - start);
-  if (integral && token.size() <= 16) {
-    long long n = 0;
-    const bool negative = token[0] == '-';
-    for (std::size_t i = negative ? 1 : 0; i < token.size(); ++i) n = n * 10 + (token[i] - '0');
-    // -0 stays a negative zero, as JSON.parse gives it.
-    out = negative ? (n == 0 ? -0.0 : static_cast<double>(-n)) : static_cast<double>(n);
-    return true;
-  }
-  // strtod needs a terminated copy; most such numbers fit the buffer.
-  char buffer[64];
-  if (token.size() < sizeof buffer) {
-    token.copy(buffer, token.size());
-    buffer[token.size()] = '\0';
-    out = std::strtod(buffer, nullptr);
-  } else {
-    const std::string copy(token);
-    out = std::strtod(copy.c_str(), nullptr);
-  }
+  if (decodeJsonNumber(text_, pos_, out) != nullptr) return fail();
   return true;
 }
 

@@ -1,4 +1,6 @@
-#include "json/json_escape.h"
+#include "json/json_scan.h"
+
+#include <cstdlib>
 
 #include "json/ecma.h"
 
@@ -75,6 +77,51 @@ const char* decodeJsonEscape(std::string_view text, std::size_t& pos, std::strin
     default:
       return "bad escape";
   }
+}
+
+const char* decodeJsonNumber(std::string_view text, std::size_t& pos, double& out) {
+  const std::size_t start = pos;
+  const auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  if (pos < text.size() && text[pos] == '-') ++pos;
+  if (!digit(pos)) return "unexpected token";
+  if (text[pos] == '0') {
+    ++pos;
+  } else {
+    while (digit(pos)) ++pos;
+  }
+  bool integral = true;
+  if (pos < text.size() && text[pos] == '.') {
+    integral = false;
+    ++pos;
+    if (!digit(pos)) return "bad number";
+    while (digit(pos)) ++pos;
+  }
+  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    integral = false;
+    ++pos;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    if (!digit(pos)) return "bad number";
+    while (digit(pos)) ++pos;
+  }
+  const std::string_view token = text.substr(start, pos - start);
+  if (integral && token.size() <= 16) {
+    long long n = 0;
+    const bool negative = token[0] == '-';
+    for (std::size_t i = negative ? 1 : 0; i < token.size(); ++i) n = n * 10 + (token[i] - '0');
+    out = negative ? (n == 0 ? -0.0 : static_cast<double>(-n)) : static_cast<double>(n);
+    return nullptr;
+  }
+  // strtod needs a terminated copy; most such numbers fit the buffer.
+  char buffer[64];
+  if (token.size() < sizeof buffer) {
+    token.copy(buffer, token.size());
+    buffer[token.size()] = '\0';
+    out = std::strtod(buffer, nullptr);
+  } else {
+    const std::string copy(token);
+    out = std::strtod(copy.c_str(), nullptr);
+  }
+  return nullptr;
 }
 
 }  // namespace brindlet

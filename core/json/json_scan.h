@@ -1,5 +1,5 @@
-// The decoding of a JSON string's escapes, one for parseJson and the pull
-// reader, so that both take the same texts and give the same strings.
+// The decoding of JSON's string escapes and numbers, one for parseJson and
+// the pull reader, so that both take the same texts and give the same values.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +15,12 @@ namespace brindlet {
 // Answers null, or the fault in parseJson's words ("unterminated string",
 // "bad unicode escape", "bad escape") with `pos` where the fault was seen.
 const char* decodeJsonEscape(std::string_view text, std::size_t& pos, std::string& out);
+
+// Reads the number that starts at `pos`, moves `pos` past it and sets `out`
+// to the value JSON.parse gives it (a negative zero stays one). Answers null,
+// or the fault in parseJson's words ("unexpected token" where no number
+// starts, "bad number") with `pos` where the fault was seen and `out` as it
+// was.
+const char* decodeJsonNumber(std::string_view text, std::size_t& pos, double& out);
 
 }  // namespace brindlet
