@@ -21,7 +21,7 @@ TEST(JsonRead, RefusesWhatJsonParseRefuses) {
 }
 
 // The fault and its offset, as the core's callers receive them.
-TEST(JsonRead, EscapeFaultsAreNamedWhereTheyAreSeen) {
+TEST(JsonRead, EscapeAndNumberFaultsAreNamedWhereTheyAreSeen) {
   const struct {
     const char* text;
     const char* error;
@@ -35,6 +35,12 @@ TEST(JsonRead, EscapeFaultsAreNamedWhereTheyAreSeen) {
       {R"("\ud800\u12")", "bad unicode escape at offset 9"},
       {R"("\ud800\u12G4")", "bad unicode escape at offset 12"},
       {R"({"\uD83D\uDE00":1,"b\u00":2})", "bad unicode escape at offset 25"},
+      {"1.", "bad number at offset 2"},
+      {"[0.]", "bad number at offset 3"},
+      {"1e+", "bad number at offset 3"},
+      {"2.5E", "bad number at offset 4"},
+      {"-", "unexpected token at offset 1"},
+      {"[1,-x]", "unexpected token at offset 4"},
   };
   for (const auto& c : cases) {
     Json out;
