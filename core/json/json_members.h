@@ -1,7 +1,7 @@
 // The member idioms that the record writers share, so that each is written
 // once: a member, an optional member that is written only when set, a flag
-// that is written only while true, a value that is null when absent, and an
-// array of values or records.
+// that is written only while true, a value that is null when absent, an
+// array of values or records, and an object of a map's named values.
 #pragma once
 
 #include <optional>
@@ -67,6 +67,18 @@ void writeArray(JsonWriter& w, const Range& items, Write write) {
   w.beginArray();
   for (const auto& item : items) write(w, item);
   w.endArray();
+}
+
+// An object with a member for each name and value of a map, in the map's
+// order, the values having a writer of their own.
+template <class Map, class Write>
+void writeNamedMembers(JsonWriter& w, const Map& members, Write write) {
+  w.beginObject();
+  for (const auto& [name, value] : members) {
+    w.key(name);
+    write(w, value);
+  }
+  w.endObject();
 }
 
 }  // namespace brindlet

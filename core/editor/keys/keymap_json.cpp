@@ -7,36 +7,23 @@
 namespace brindlet {
 
 void writeModifierMapJson(JsonWriter& w, const ModifierMap& map) {
-  w.beginObject();
-  for (const auto& [combination, slot] : map) {
-    w.key(combination);
-    w.value(slot);
-  }
-  w.endObject();
+  writeNamedMembers(w, map, [](JsonWriter& w, const std::string& slot) { w.value(slot); });
 }
 
 void writeStringModifiersJson(JsonWriter& w, const StringModifiers& modifiers) {
-  w.beginObject();
-  for (const auto& [family, map] : modifiers) {
-    w.key(family);
-    writeModifierMapJson(w, map);
-  }
-  w.endObject();
+  writeNamedMembers(w, modifiers, writeModifierMapJson);
 }
 
 void writeKeyMapJson(JsonWriter& w, const KeyMap& map) {
   w.beginObject();
   writeMember(w, "generatedFrom", map.generatedFrom);
   w.key("brindlet");
-  w.beginObject();
-  for (const auto& [code, row] : map.brindlet) {
-    w.key(code);
+  writeNamedMembers(w, map.brindlet, [](JsonWriter& w, const FretKeyRow& row) {
     w.beginObject();
     writeMember(w, "normal", row.normal);
     writeMember(w, "caps", row.caps);
     w.endObject();
-  }
-  w.endObject();
+  });
   w.key("stringModifiers");
   writeStringModifiersJson(w, map.stringModifiers);
   w.key("bindings");
