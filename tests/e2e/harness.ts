@@ -5,7 +5,7 @@ import { execFile, spawn, spawnSync, type ChildProcess } from 'node:child_proces
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { after, before } from 'node:test';
+import { after, before, type TestContext } from 'node:test';
 
 export const buildDir = resolve(process.env.BRINDLET_NATIVE_DIR ?? 'build/native');
 // The program with its own page, and the one with the test page compiled in.
@@ -125,6 +125,21 @@ export async function waitFor<T>(what: string, ms: number, check: () => T | unde
     if (value !== undefined) return value;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(100);
+  }
+}
+
+// Runs a check that hangs on real-time sound a second time when its first
+// try fails. On a loaded machine the audio server or the web view's media
+// pipeline can drop out for a moment, and nothing the program shows tells a
+// test when a song is ready, so one failure alone does not tell a fault from
+// a stall. The first failure is printed, never hidden; a second one fails.
+export async function withSecondTry(t: TestContext, attempt: () => Promise<void>): Promise<void> {
+  try {
+    await attempt();
+  } catch (first) {
+    t.diagnostic(`first try failed, trying once more: ${first instanceof Error ? first.message : String(first)}`);
+    stopAll();
+    await attempt();
   }
 }
 

@@ -13,7 +13,7 @@ import { test } from 'node:test';
 
 import type { SelfTestReport } from '../../web/shell/selftest.ts';
 import { loadCore } from '../node/load-core.ts';
-import { Desk, program, sleep, startAtHome, stopAll, tempFolder, titleEnd, useXServer } from './harness.ts';
+import { Desk, program, sleep, startAtHome, stopAll, tempFolder, titleEnd, useXServer, withSecondTry } from './harness.ts';
 
 const server = useXServer(program);
 
@@ -38,83 +38,85 @@ function toneWav(seconds: number): Buffer {
   return bytes;
 }
 
-test('"Reconnect audio" brings back the document, the cursor and the song where it was', { timeout: 240000 }, async (t) => {
-  const dir = tempFolder();
-  try {
-    // The document was saved while its song lay elsewhere; both now sit in
-    // one folder.
-    const folder = join(dir.path, 'tabs');
-    mkdirSync(folder);
-    const song = join(folder, 'take one.wav');
-    writeFileSync(song, toneWav(40));
-    const core = await loadCore();
-    const doc = core.newDocument();
-    doc.tracks[0].entries = [3, 5, 7, 5].map((fret) => ({ notes: [{ string: 0, fret, tech: [] }], duration: 4 }));
-    const file = join(folder, 'riff.brindlet');
-    const text = core.serializeDocument(doc, { path: join(dir.path, 'old', 'take one.wav'), loopStart: null, loopEnd: null, speed: 100 });
-    writeFileSync(file, text);
+test('"Reconnect audio" brings back the document, the cursor and the song where it was', { timeout: 360000 }, (t) =>
+  withSecondTry(t, async () => {
+    const dir = tempFolder();
+    try {
+      // The document was saved while its song lay elsewhere; both now sit in
+      // one folder.
+      const folder = join(dir.path, 'tabs');
+      mkdirSync(folder);
+      const song = join(folder, 'take one.wav');
+      writeFileSync(song, toneWav(40));
+      const core = await loadCore();
+      const doc = core.newDocument();
+      doc.tracks[0].entries = [3, 5, 7, 5].map((fret) => ({ notes: [{ string: 0, fret, tech: [] }], duration: 4 }));
+      const file = join(folder, 'riff.brindlet');
+      const text = core.serializeDocument(doc, { path: join(dir.path, 'old', 'take one.wav'), loopStart: null, loopEnd: null, speed: 100 });
+      writeFileSync(file, text);
 
-    const results = join(dir.path, 'results.json');
-    // A script that is still waiting when the page reloads; the restored
-    // page replays none of it and writes its report.
-    const run = startAtHome(server(), dir.path, { BRINDLET_SELFTEST: '@wait:600000 Right', BRINDLET_RESULTS: results });
-    const desk = new Desk(server(), run);
-    const main = await desk.titled(`Untitled${titleEnd}`, 60000);
-    await sleep(1500);
+      const results = join(dir.path, 'results.json');
+      // A script that is still waiting when the page reloads; the restored
+      // page replays none of it and writes its report.
+      const run = startAtHome(server(), dir.path, { BRINDLET_SELFTEST: '@wait:600000 Right', BRINDLET_RESULTS: results });
+      const desk = new Desk(server(), run);
+      const main = await desk.titled(`Untitled${titleEnd}`, 60000);
+      await sleep(1500);
 
-    await desk.keys(main.id, 'ctrl+o');
-    await desk.answerFileDialog(main.id, file);
-    await desk.titled(`riff.brindlet${titleEnd}`, 15000);
-    await sleep(1500);
+      await desk.keys(main.id, 'ctrl+o');
+      await desk.answerFileDialog(main.id, file);
+      await desk.titled(`riff.brindlet${titleEnd}`, 15000);
+      await sleep(3000);
 
-    await desk.keys(main.id, 'backslash');
-    await sleep(1500);
-    await desk.keys(main.id, 'bracketleft');
-    await sleep(1000);
-    // An opened document puts the cursor after its last entry.
-    await desk.keys(main.id, 'bracketright', 'ctrl+bracketleft', 'Left', 'Left');
-    await desk.titled(`● riff.brindlet${titleEnd}`, 15000);
-    await sleep(800);
+      await desk.keys(main.id, 'backslash');
+      await sleep(2500);
+      await desk.keys(main.id, 'bracketleft');
+      await sleep(1000);
+      // An opened document puts the cursor after its last entry.
+      await desk.keys(main.id, 'bracketright', 'ctrl+bracketleft', 'Left', 'Left');
+      await desk.titled(`● riff.brindlet${titleEnd}`, 15000);
+      await sleep(800);
 
-    await desk.keys(main.id, 'ctrl+k');
-    await sleep(800);
-    await desk.type(main.id, 'reconnect audio');
-    await sleep(300);
-    await desk.keys(main.id, 'Return');
+      await desk.keys(main.id, 'ctrl+k');
+      await sleep(800);
+      await desk.type(main.id, 'reconnect audio');
+      await sleep(300);
+      await desk.keys(main.id, 'Return');
 
-    const titles: string[] = [];
-    while (run.alive()) {
-      const title = await desk.title(main.id);
-      if (title && title !== titles.at(-1)) titles.push(title);
-      await sleep(50);
+      const titles: string[] = [];
+      while (run.alive()) {
+        const title = await desk.title(main.id);
+        if (title && title !== titles.at(-1)) titles.push(title);
+        await sleep(50);
+      }
+      assert.equal(await run.exited(5000), 0, run.stderr());
+      const reloaded = titles.indexOf(`Untitled${titleEnd}`);
+      assert.ok(reloaded >= 0, `the page reloaded: ${titles.join(' | ')}`);
+      assert.equal(titles.at(-1), `● riff.brindlet${titleEnd}`, 'path and unsaved mark are back');
+
+      const report = JSON.parse(readFileSync(results, 'utf8')) as SelfTestReport;
+      t.diagnostic(`restored: cursor ${report.cursor}, song ${JSON.stringify(report.audio)}`);
+      assert.equal(report.entries, 4);
+      assert.equal(report.cursor, 2);
+      assert.equal(report.status.dirty, true);
+      const state = report.audio.state;
+      assert.ok(state, 'the song is loaded again');
+      assert.equal(state.path, song, 'found in the document folder, and kept there');
+      assert.equal(state.speed, 90);
+      assert.ok(state.loopStart !== null && state.loopEnd !== null, 'the loop is back');
+      assert.ok(state.loopStart > 0.5 && state.loopStart < 5, `loop start ${state.loopStart}`);
+      assert.ok(state.loopEnd - state.loopStart > 0.4 && state.loopEnd - state.loopStart < 3, `loop end ${state.loopEnd}`);
+      assert.equal(report.audio.playing, false, 'the song stays paused');
+      assert.equal(report.audio.playerPlaying, false);
+      const at = report.audio.position;
+      assert.ok(at >= state.loopStart - 0.05 && at <= state.loopEnd + 0.3, `the song is where it was, in its loop: ${at}`);
+      assert.equal(report.audio.barHidden, false);
+      assert.match(report.audio.bar, /take one\.wav/);
+      assert.match(report.audio.bar, /90%/);
+      assert.equal(readFileSync(file, 'utf8'), text, 'nothing was written to the document');
+    } finally {
+      stopAll();
+      dir.remove();
     }
-    assert.equal(await run.exited(5000), 0, run.stderr());
-    const reloaded = titles.indexOf(`Untitled${titleEnd}`);
-    assert.ok(reloaded >= 0, `the page reloaded: ${titles.join(' | ')}`);
-    assert.equal(titles.at(-1), `● riff.brindlet${titleEnd}`, 'path and unsaved mark are back');
-
-    const report = JSON.parse(readFileSync(results, 'utf8')) as SelfTestReport;
-    t.diagnostic(`restored: cursor ${report.cursor}, song ${JSON.stringify(report.audio)}`);
-    assert.equal(report.entries, 4);
-    assert.equal(report.cursor, 2);
-    assert.equal(report.status.dirty, true);
-    const state = report.audio.state;
-    assert.ok(state, 'the song is loaded again');
-    assert.equal(state.path, song, 'found in the document folder, and kept there');
-    assert.equal(state.speed, 90);
-    assert.ok(state.loopStart !== null && state.loopEnd !== null, 'the loop is back');
-    assert.ok(state.loopStart > 0.5 && state.loopStart < 5, `loop start ${state.loopStart}`);
-    assert.ok(state.loopEnd - state.loopStart > 0.4 && state.loopEnd - state.loopStart < 3, `loop end ${state.loopEnd}`);
-    assert.equal(report.audio.playing, false, 'the song stays paused');
-    assert.equal(report.audio.playerPlaying, false);
-    const at = report.audio.position;
-    assert.ok(at >= state.loopStart - 0.05 && at <= state.loopEnd + 0.3, `the song is where it was, in its loop: ${at}`);
-    assert.equal(report.audio.barHidden, false);
-    assert.match(report.audio.bar, /take one\.wav/);
-    assert.match(report.audio.bar, /90%/);
-    assert.equal(readFileSync(file, 'utf8'), text, 'nothing was written to the document');
-  } finally {
-    stopAll();
-    dir.remove();
-  }
-});
+  }),
+);

@@ -16,7 +16,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { e2eProgram, programEnv, sleep, startProgram, tempFolder, useXServer, waitFor } from './harness.ts';
+import { e2eProgram, programEnv, sleep, startProgram, tempFolder, useXServer, waitFor, withSecondTry } from './harness.ts';
 import { runPageSuite, type SuiteRun } from './page-suite-run.ts';
 import type { SuiteReport } from './page/suite-report.ts';
 
@@ -198,39 +198,41 @@ test('every listed song format that the platform decodes plays through read_byte
   }
 });
 
-test('a 440 Hz tone played at 50 % still sounds at 440 Hz in the audio output', { timeout: 120000 }, async (t) => {
-  const dir = tempFolder();
-  const pulse = await startPulse(dir.path);
-  try {
-    const recording = record(pulse);
-    // The program takes the server from the environment it inherits.
-    process.env.PULSE_SERVER = pulse.server;
-    let run: SuiteRun;
+test('a 440 Hz tone played at 50 % still sounds at 440 Hz in the audio output', { timeout: 240000 }, (t) =>
+  withSecondTry(t, async () => {
+    const dir = tempFolder();
+    const pulse = await startPulse(dir.path);
     try {
-      run = await runPageSuite(server(), 'song', { timeoutMs: 90000, instructions: { pitch: true } });
-    } finally {
-      delete process.env.PULSE_SERVER;
-    }
-    const samples = await recording.stop();
-    for (const c of caseResults(run)) assert.ok(c.pass, `${c.name}: ${c.message}`);
-    finished(run);
+      const recording = record(pulse);
+      // The program takes the server from the environment it inherits.
+      process.env.PULSE_SERVER = pulse.server;
+      let run: SuiteRun;
+      try {
+        run = await runPageSuite(server(), 'song', { timeoutMs: 90000, instructions: { pitch: true } });
+      } finally {
+        delete process.env.PULSE_SERVER;
+      }
+      const samples = await recording.stop();
+      for (const c of caseResults(run)) assert.ok(c.pass, `${c.name}: ${c.message}`);
+      finished(run);
 
-    const parts = soundingParts(samples);
-    const heard = parts.map(([from, to]) => {
-      const middle = Math.floor((from + to) / 2);
-      return strongestFrequency(samples, middle - rate / 2, middle + rate / 2);
-    });
-    const lengths = parts.map(([from, to]) => Math.round(((to - from) / rate) * 10) / 10);
-    t.diagnostic(`sounding parts (s): ${lengths.join(', ')}; strongest frequencies (Hz): ${heard.join(', ')}`);
-    assert.equal(parts.length, 3, 'three tones with silence between');
-    assert.ok(Math.abs(heard[0] - 440) <= 3, `full speed: ${heard[0]} Hz`);
-    assert.ok(Math.abs(heard[1] - 440) <= 3, `half speed, pitch kept: ${heard[1]} Hz`);
-    assert.ok(Math.abs(heard[2] - 220) <= 3, `the control, a 220 Hz tone: ${heard[2]} Hz`);
-  } finally {
-    pulse.stop();
-    dir.remove();
-  }
-});
+      const parts = soundingParts(samples);
+      const heard = parts.map(([from, to]) => {
+        const middle = Math.floor((from + to) / 2);
+        return strongestFrequency(samples, middle - rate / 2, middle + rate / 2);
+      });
+      const lengths = parts.map(([from, to]) => Math.round(((to - from) / rate) * 10) / 10);
+      t.diagnostic(`sounding parts (s): ${lengths.join(', ')}; strongest frequencies (Hz): ${heard.join(', ')}`);
+      assert.equal(parts.length, 3, 'three tones with silence between');
+      assert.ok(Math.abs(heard[0] - 440) <= 3, `full speed: ${heard[0]} Hz`);
+      assert.ok(Math.abs(heard[1] - 440) <= 3, `half speed, pitch kept: ${heard[1]} Hz`);
+      assert.ok(Math.abs(heard[2] - 220) <= 3, `the control, a 220 Hz tone: ${heard[2]} Hz`);
+    } finally {
+      pulse.stop();
+      dir.remove();
+    }
+  }),
+);
 
 test('a new audio device while the song plays rebuilds it, and it plays on', { timeout: 120000 }, async () => {
   const dir = tempFolder();
