@@ -18,10 +18,14 @@ constexpr double kVersionOneTickFactor = 35;
 
 std::string serializeDocument(const TabDocument& doc, const std::optional<SavedAudio>& audio) {
   std::string out;
-  // Roughly what a note entry takes in the indented text.
-  std::size_t entries = 0;
-  for (const TabTrack& t : doc.tracks) entries += t.entries.size();
-  out.reserve(1024 + entries * 160);
+  // A little more than the indented text takes for an entry and for a note
+  // (about 76 and 130 bytes), so that a large document's text is written
+  // without growing the string once more.
+  std::size_t room = 1024;
+  for (const TabTrack& t : doc.tracks) {
+    for (const TabEntry& e : t.entries) room += 80 + e.notes.size() * 150;
+  }
+  out.reserve(room);
   JsonWriter w(out, 2);
   w.beginObject();
   w.key("format");

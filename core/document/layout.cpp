@@ -182,6 +182,8 @@ TrackLayout layoutBars(const TabDocument& doc, std::size_t track) {
   if (track >= doc.tracks.size()) return out;
   const EntryList& entries = doc.tracks[track].entries;
   out.entryBar.reserve(entries.size());
+  // Most bars hold four entries or more.
+  out.bars.reserve(entries.size() / 4 + 1);
   // Pieces outnumber entries by the notes split at barlines.
   out.pieces.reserve(entries.size() + entries.size() / 4);
   std::size_t i = 0;

@@ -1,6 +1,8 @@
 #include "document/score_text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "document/rhythm.h"
@@ -17,18 +19,71 @@ constexpr int kGuitarProgram = 27;  // clean electric guitar
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
+// The bars line, written some ten pieces per beat. Each piece is an inline
+// store into room taken ahead in the string, which gets its length when the
+// writer is done; appending to the string piece by piece costs a call into
+// the library for each in the WebAssembly build.
+class TexOut {
+ public:
+  TexOut(std::string& text, std::size_t expected) : text_(text), size_(text.size()) {
+    text_.resize(size_ + expected);
+  }
+  TexOut(const TexOut&) = delete;
+  TexOut& operator=(const TexOut&) = delete;
+  ~TexOut() { text_.resize(size_); }
+
+  TexOut& operator+=(char c) {
+    room(1);
+    text_[size_++] = c;
+    return *this;
+  }
+  TexOut& operator+=(std::string_view piece) {
+    room(piece.size());
+    std::memcpy(text_.data() + size_, piece.data(), piece.size());
+    size_ += piece.size();
+    return *this;
+  }
+  // A literal's length is known here, so its copy is a few stores.
+  template <std::size_t N>
+  TexOut& operator+=(const char (&literal)[N]) {
+    return *this += std::string_view(literal, N - 1);
+  }
+  // In decimal, as every integer of the score text; nearly all are frets,
+  // strings and note values below 100.
+  void integer(int value) {
+    if (value < 0 || value >= 100) return anyInteger(value);
+    room(2);
+    if (value >= 10) text_[size_++] = static_cast<char>('0' + value / 10);
+    text_[size_++] = static_cast<char>('0' + value % 10);
+  }
+
+ private:
+  void anyInteger(int value) {
+    char digits[12];
+    const std::to_chars_result done = std::to_chars(digits, digits + sizeof digits, value);
+    *this += std::string_view(digits, static_cast<std::size_t>(done.ptr - digits));
+  }
+  void room(std::size_t n) {
+    if (text_.size() - size_ < n) grow(n);
+  }
+  void grow(std::size_t n) { text_.resize(std::max(2 * text_.size(), size_ + n + 256)); }
+
+  std::string& text_;
+  std::size_t size_;
+};
+
 // Items inside one bar, joined by single spaces.
 class Items {
  public:
-  explicit Items(std::string& out) : out_(out) {}
-  std::string& next() {
+  explicit Items(TexOut& out) : out_(out) {}
+  TexOut& next() {
     if (count_++ > 0) out_ += ' ';
     return out_;
   }
   int count() const { return count_; }
 
  private:
-  std::string& out_;
+  TexOut& out_;
   int count_ = 0;
 };
 
@@ -75,15 +130,15 @@ class EndingFinder {
   std::vector<std::size_t> nextFromZero_;
 };
 
-void appendTimeSignature(std::string& out, const TimeSignature& ts) {
+void appendTimeSignature(TexOut& out, const TimeSignature& ts) {
   out += "\\ts(";
-  appendInteger(out, ts.beats);
+  out.integer(ts.beats);
   out += ' ';
-  appendInteger(out, ts.value);
+  out.integer(ts.value);
   out += ')';
 }
 
-void appendSimile(std::string& out, Simile s) {
+void appendSimile(TexOut& out, Simile s) {
   out += "\\simile ";
   for (const char* c = simileName(s); *c != '\0'; ++c) {
     out += lowerAscii(*c);
@@ -96,29 +151,18 @@ void appendSimile(std::string& out, Simile s) {
 // their own, since there is one per beat and note.
 class Braces {
  public:
-  explicit Braces(std::string& out) : out_(out) {}
-  std::string& next() {
+  explicit Braces(TexOut& out) : out_(out) {}
+  TexOut& next() {
     out_ += open_ ? ' ' : '{';
     open_ = true;
     return out_;
-  }
-  // For a writer that may write nothing: it answers whether it wrote.
-  template <class Write>
-  void maybe(Write&& write) {
-    const std::size_t mark = out_.size();
-    out_ += open_ ? ' ' : '{';
-    if (std::forward<Write>(write)(out_)) {
-      open_ = true;
-    } else {
-      out_.resize(mark);
-    }
   }
   void close() {
     if (open_) out_ += '}';
   }
 
  private:
-  std::string& out_;
+  TexOut& out_;
   bool open_ = false;
 };
 
@@ -128,6 +172,8 @@ class BodyWriter {
       : track_(track), layout_(layout), out_(out), repeats_(repeatsOf(layout.bars)), endings_(repeats_) {}
 
   void write() {
+    // About what a one-note beat with a finger takes.
+    TexOut text(out_.bars, layout_.pieces.size() * 12 + layout_.bars.size() * 4);
     const std::size_t entryCount = layout_.entryBar.size();
     out_.beats.resize(entryCount);
     for (std::size_t i = 0; i < entryCount; ++i) out_.beats[i].bar = layout_.entryBar[i];
@@ -136,8 +182,8 @@ class BodyWriter {
     EntryList::const_iterator entry = track_.entries.begin();
     int at = 0;
     for (const LayoutBar& bar : layout_.bars) {
-      if (bar.index > 0) out_.bars += " | ";
-      Items items(out_.bars);
+      if (bar.index > 0) text += " | ";
+      Items items(text);
       meta(bar, items);
       int beat = 0;
       for (; piece < layout_.pieces.size() && layout_.pieces[piece].bar == bar.index; ++piece) {
@@ -162,7 +208,7 @@ class BodyWriter {
       appendTimeSignature(items.next(), bar.timeSignature);
     }
     if (prev == nullptr || prev->keySignature != bar.keySignature) {
-      std::string& s = items.next();
+      TexOut& s = items.next();
       s += "\\ks ";
       s += keyNameOf(bar.keySignature);
     }
@@ -170,26 +216,26 @@ class BodyWriter {
       items.next() += track_.tuning.instrument == Instrument::bass ? "\\clef F4" : "\\clef G2";
     }
     if (prev != nullptr && prev->tempo != bar.tempo) {
-      std::string& s = items.next();
+      TexOut& s = items.next();
       s += "\\tempo ";
-      appendInteger(s, bar.tempo);
+      s.integer(bar.tempo);
     }
     if (bar.isPickup) items.next() += "\\ac";
     if (next != nullptr && next->section) items.next() += "\\db";
     if (bar.repeatStart) items.next() += "\\ro";
     if (bar.repeatEnd > 0) {
-      std::string& s = items.next();
+      TexOut& s = items.next();
       s += "\\rc ";
-      appendInteger(s, bar.repeatEnd);
+      s.integer(bar.repeatEnd);
     }
     if (bar.ending) {
       const std::vector<int> numbers = endings_.numbers(bar);
       if (!numbers.empty()) {
-        std::string& s = items.next();
+        TexOut& s = items.next();
         s += "\\ae (";
         for (std::size_t i = 0; i < numbers.size(); ++i) {
           if (i > 0) s += ' ';
-          appendInteger(s, numbers[i]);
+          s.integer(numbers[i]);
         }
         s += ')';
       }
@@ -197,7 +243,7 @@ class BodyWriter {
     if (bar.simile) appendSimile(items.next(), *bar.simile);
   }
 
-  void beat(const LayoutPiece& p, const TabEntry& e, int keySignature, std::string& out) {
+  void beat(const LayoutPiece& p, const TabEntry& e, int keySignature, TexOut& out) {
     if (e.notes.empty()) {
       out += 'r';
     } else {
@@ -210,13 +256,13 @@ class BodyWriter {
       if (e.notes.size() > 1) out += ')';
     }
     out += '.';
-    appendInteger(out, p.duration);
+    out.integer(p.duration);
     Braces effects(out);
     if (p.dotted) effects.next() += 'd';
     if (const std::optional<int> size = tupletOf(e)) {
-      std::string& s = effects.next();
+      TexOut& s = effects.next();
       s += "tu ";
-      appendInteger(s, *size);
+      s.integer(*size);
     }
     if (!p.carried) {
       for (const TexEffect& be : texBeatEffects) {
@@ -228,7 +274,7 @@ class BodyWriter {
     effects.close();
   }
 
-  void note(const TabNote& n, bool carried, int keySignature, std::string& out) {
+  void note(const TabNote& n, bool carried, int keySignature, TexOut& out) {
     const auto considered = [&](const std::string& t) { return !carried || isSustainTechnique(t); };
     const bool dead = std::any_of(n.tech.begin(), n.tech.end(),
                                   [&](const std::string& t) { return t == "dead" && considered(t); });
@@ -237,14 +283,21 @@ class BodyWriter {
     } else if (dead) {
       out += 'x';
     } else {
-      appendInteger(out, n.fret);
+      out.integer(n.fret);
     }
     out += '.';
-    appendInteger(out, static_cast<int>(track_.tuning.strings.size()) - n.string);
+    out.integer(static_cast<int>(track_.tuning.strings.size()) - n.string);
     Braces effects(out);
     for (const std::string& t : n.tech) {
       if (!considered(t)) continue;
-      effects.maybe([&](std::string& s) { return appendTexNoteEffect(s, t, n); });
+      if (t == "bend") {
+        std::string bend = "b (0 ";
+        appendNumber(bend, n.bend.value_or(4));
+        bend += ')';
+        effects.next() += bend;
+      } else if (const std::string_view text = texNoteEffect(t); !text.empty()) {
+        effects.next() += text;
+      }
     }
     if (!carried) {
       if (n.respell) {
@@ -253,15 +306,15 @@ class BodyWriter {
             defaultSpelling(keySignature, pitch) == Spelling::sharp ? "acc forceFlat" : "acc forceSharp";
       }
       if (n.lf) {
-        std::string& s = effects.next();
+        TexOut& s = effects.next();
         s += "lf ";
-        appendInteger(s, *n.lf + 1);
+        s.integer(*n.lf + 1);
       }
       if (n.rf) {
         if (const int finger = texPluckNumber(*n.rf); finger > 0) {
-          std::string& s = effects.next();
+          TexOut& s = effects.next();
           s += "rf ";
-          appendInteger(s, finger);
+          s.integer(finger);
         }
       }
     }
@@ -332,7 +385,6 @@ TexBody texBody(const TabDocument& doc, const TrackLayout& layout, std::size_t t
     BodyWriter(none, layout, out).write();
     return out;
   }
-  out.bars.reserve(layout.pieces.size() * 8 + layout.bars.size() * 4);
   BodyWriter(doc.tracks[track], layout, out).write();
   return out;
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "json/ecma.h"
-
 namespace brindlet {
 
 const std::array<TexEffect, 8> texEffects = {{
@@ -25,20 +23,11 @@ bool isSustainTechnique(std::string_view technique) {
   return std::find(sustainTechniques.begin(), sustainTechniques.end(), technique) != sustainTechniques.end();
 }
 
-bool appendTexNoteEffect(std::string& out, std::string_view technique, const TabNote& note) {
-  if (technique == "bend") {
-    out += "b (0 ";
-    appendNumber(out, note.bend.value_or(4));
-    out += ')';
-    return true;
-  }
+std::string_view texNoteEffect(std::string_view technique) {
   for (const TexEffect& e : texEffects) {
-    if (e.technique == technique) {
-      out += e.text;
-      return true;
-    }
+    if (e.technique == technique) return e.text;
   }
-  return false;
+  return {};
 }
 
 int texPluckNumber(std::string_view letter) {

@@ -26,10 +26,9 @@ extern const std::array<std::string_view, 2> sustainTechniques;
 
 bool isSustainTechnique(std::string_view technique);
 
-// Appends the note effect of one technique of `note` ("b (0 4)" for a bend
-// without height); nothing for a technique without one. Answers whether it
-// wrote anything.
-bool appendTexNoteEffect(std::string& out, std::string_view technique, const TabNote& note);
+// The note effect of one technique other than a bend (whose text carries the
+// note's height: "b (0 4)" without one); empty for a technique without one.
+std::string_view texNoteEffect(std::string_view technique);
 
 // The plucking-hand letter as the score text counts fingers (p 1 … c 5); 0
 // for a letter outside the five.
