@@ -11,8 +11,10 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -141,16 +143,34 @@ std::string utf8Of(const val& text) {
   return out;
 }
 
-// A UTF-8 text of the core as a JavaScript string, in one decoding.
+bool isAscii(std::string_view text) {
+  // Eight bytes at a time: the file texts run to megabytes.
+  std::size_t i = 0;
+  std::uint64_t high = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    high |= word;
+  }
+  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
+  return (high & 0x8080808080808080ULL) == 0;
+}
+
+// A UTF-8 text of the core as a JavaScript string, in one decoding. An ASCII
+// text (nearly every one) is decoded as Latin-1, which is the same for it and
+// makes the engines' one-byte strings without a UTF-8 pass.
 val stringOf(std::string_view text) {
-  static const val decoder = val::global("TextDecoder").new_();
+  static const val utf8 = val::global("TextDecoder").new_();
+  static const val latin1 = val::global("TextDecoder").new_(val("latin1"));
+  const val& decoder = isAscii(text) ? latin1 : utf8;
   return decoder.call<val>("decode", val(emscripten::typed_memory_view(
                                          text.size(), reinterpret_cast<const unsigned char*>(text.data()))));
 }
 
-// A copy of the numbers as an Int32Array of the page.
-val int32ArrayOf(const std::vector<std::int32_t>& numbers) {
-  return val::global("Int32Array").new_(emscripten::typed_memory_view(numbers.size(), numbers.data()));
+// The numbers as an Int32Array over the module's memory, without a copy: it
+// reads right only until the next call into the module.
+val int32ViewOf(const std::vector<std::int32_t>& numbers) {
+  return val(emscripten::typed_memory_view(numbers.size(), numbers.data()));
 }
 
 // ---------------------------------------------------------------------------
@@ -330,6 +350,11 @@ class EngineBinding {
   std::string doc() const {
     return compactJson([this](JsonWriter& w) { writeDocumentJson(w, engine_.doc); });
   }
+  // What the shell needs of the document without the whole of it.
+  std::string tuning() const {
+    return compactJson([this](JsonWriter& w) { writeTuningJson(w, engine_.track().tuning); });
+  }
+  int entryCount() const { return engine_.entryCount(); }
   int cursor() const { return engine_.cursor; }
   bool upperOctave() const { return engine_.upperOctave; }
   bool dirty() const { return engine_.dirty; }
@@ -397,30 +422,38 @@ class EngineBinding {
   // The score view model of the engine's document in bulk form: {tex,
   // lineBreaks, beats (bar and beat per entry, beat -1 for a bar-repeat
   // sign), fingers (bar, beat, string, lf or 0, rf's character code or 0 per
-  // mark), above, below}.
-  val viewModel() const {
-    const ScoreViewModel model = buildViewModel(engine_.doc);
-    std::vector<std::int32_t> beats;
-    beats.reserve(model.beats.size() * 2);
+  // mark), above, below, beatsKept, fingersKept}. The arrays are views of
+  // this engine's buffers, read by the page before its next call into the
+  // module; beatsKept and fingersKept count the leading beats and marks that
+  // equal those of the previous call's, which the page then keeps as they were.
+  val viewModel() {
+    ScoreViewModel model = buildViewModel(engine_.doc);
+    std::swap(beats_, previousBeats_);
+    beats_.clear();
+    beats_.reserve(model.beats.size() * 2);
     for (const BeatRef& ref : model.beats) {
-      beats.push_back(ref.bar);
-      beats.push_back(ref.beat.value_or(-1));
+      beats_.push_back(ref.bar);
+      beats_.push_back(ref.beat.value_or(-1));
     }
-    std::vector<std::int32_t> fingers;
-    fingers.reserve(model.fingers.size() * 5);
+    std::swap(fingers_, previousFingers_);
+    fingers_.clear();
+    fingers_.reserve(model.fingers.size() * 5);
     for (const FingerMark& f : model.fingers) {
-      fingers.push_back(f.ref.bar);
-      fingers.push_back(f.ref.beat.value_or(-1));
-      fingers.push_back(f.string);
-      fingers.push_back(f.lf.value_or(0));
+      fingers_.push_back(f.ref.bar);
+      fingers_.push_back(f.ref.beat.value_or(-1));
+      fingers_.push_back(f.string);
+      fingers_.push_back(f.lf.value_or(0));
       // A plucking finger is one letter.
-      fingers.push_back(f.rf && !f.rf->empty() ? static_cast<unsigned char>((*f.rf)[0]) : 0);
+      fingers_.push_back(f.rf && !f.rf->empty() ? static_cast<unsigned char>((*f.rf)[0]) : 0);
     }
+    lineBreaks_.assign(model.lineBreaks.begin(), model.lineBreaks.end());
     val out = val::object();
+    out.set("beatsKept", keptCount(previousBeats_, beats_, 2));
+    out.set("fingersKept", keptCount(previousFingers_, fingers_, 5));
     out.set("tex", stringOf(model.tex));
-    out.set("lineBreaks", int32ArrayOf(model.lineBreaks));
-    out.set("beats", int32ArrayOf(beats));
-    out.set("fingers", int32ArrayOf(fingers));
+    out.set("lineBreaks", int32ViewOf(lineBreaks_));
+    out.set("beats", int32ViewOf(beats_));
+    out.set("fingers", int32ViewOf(fingers_));
     out.set("above", model.fingerStack.above);
     out.set("below", model.fingerStack.below);
     return out;
@@ -439,8 +472,22 @@ class EngineBinding {
     return options;
   }
 
+  // The number of leading records of `width` numbers that equal.
+  static int keptCount(const std::vector<std::int32_t>& before, const std::vector<std::int32_t>& now,
+                       std::size_t width) {
+    const auto at = std::mismatch(before.begin(), before.end(), now.begin(), now.end()).first;
+    return static_cast<int>(static_cast<std::size_t>(at - before.begin()) / width);
+  }
+
   std::function<double()> clock_;
   EditorEngine engine_;
+  // The view model's arrays, kept between calls so that the page reads them
+  // in place.
+  std::vector<std::int32_t> lineBreaks_;
+  std::vector<std::int32_t> beats_;
+  std::vector<std::int32_t> fingers_;
+  std::vector<std::int32_t> previousBeats_;
+  std::vector<std::int32_t> previousFingers_;
 };
 
 // ---------------------------------------------------------------------------
@@ -517,6 +564,8 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
       .function("key", &EngineBinding::key)
       .function("syncCapsLock", &EngineBinding::syncCapsLock)
       .function("doc", &EngineBinding::doc)
+      .function("tuning", &EngineBinding::tuning)
+      .function("entryCount", &EngineBinding::entryCount)
       .function("cursor", &EngineBinding::cursor)
       .function("upperOctave", &EngineBinding::upperOctave)
       .function("dirty", &EngineBinding::dirty)

@@ -156,6 +156,33 @@ test('open and save hand the file text to the engine and back', () => {
   assert.equal(engine.openFile(core.serializeDocument(core.newDocument())), null);
 });
 
+test('a text with one character past ASCII anywhere in it crosses whole', () => {
+  const engine = engineOf({ platform: 'linux' });
+  for (let pad = 0; pad < 16; pad++) {
+    const doc = docOf([3, 5, 7, 9]);
+    doc.tracks[0].entries[3].marks = { section: { label: `${'x'.repeat(pad)}é`, newLine: false } };
+    engine.load(doc);
+    assert.deepStrictEqual(engine.viewModel(), core.buildViewModel(doc), `pad ${pad}`);
+    assert.equal(engine.fileText(), core.serializeDocument(doc), `pad ${pad}`);
+  }
+});
+
+test('a key keeps the beat and finger objects of the bars before it', () => {
+  const doc = docOf([3, 5, 7, 9, 3, 5, 7, 9, 3, 5]);
+  for (const entry of doc.tracks[0].entries) Object.assign(entry.notes[0], { lf: 2, rf: 'm' });
+  const engine = engineOf({ platform: 'linux', doc });
+  engine.cursor = 10;
+  const before = engine.viewModel();
+  engine.key({ code: 'Digit4' });
+  const after = engine.viewModel();
+  assert.deepStrictEqual(after, core.buildViewModel(engine.doc));
+  assert.equal(after.beats.length, 11);
+  for (let i = 0; i < 10; i++) {
+    assert.equal(after.beats[i], before.beats[i], `beat ${i}`);
+    assert.equal(after.fingers[i], before.fingers[i], `finger mark ${i}`);
+  }
+});
+
 test('a refused file throws the reader\'s refusal and changes nothing', () => {
   const doc = core.newDocument();
   const cases: Array<[string, string]> = [

@@ -35,7 +35,10 @@ import type {
 // The score view model as the engine object hands it over: `beats` holds
 // bar and beat per entry (beat -1 for a bar-repeat sign), `fingers` bar,
 // beat, string, fretting finger (0 for none) and the plucking finger's
-// character code (0 for none) per mark.
+// character code (0 for none) per mark. The arrays are views of the core's
+// memory: read them before the next call into the module. `beatsKept` and
+// `fingersKept` count the leading beats and marks equal to those of the
+// engine's previous view model.
 export interface ViewModelParts {
   tex: string;
   lineBreaks: Int32Array;
@@ -43,6 +46,8 @@ export interface ViewModelParts {
   fingers: Int32Array;
   above: number;
   below: number;
+  beatsKept: number;
+  fingersKept: number;
 }
 
 // The engine object the module exports. Members named in the comments answer
@@ -65,6 +70,8 @@ export interface EditorEngineModule {
   key(strokeJson: string): string;
   syncCapsLock(on: boolean): string;
   doc(): string;
+  tuning(): string;
+  entryCount(): number;
   cursor(): number;
   upperOctave(): boolean;
   dirty(): boolean;
@@ -118,6 +125,9 @@ export interface EditorEngine {
   readonly doc: TabDocument;
   readonly track: TabTrack;
   readonly entries: TabEntry[];
+  // The first track's tuning and entry count, without reading the document.
+  readonly tuning: TuningRecord;
+  readonly entryCount: number;
   // Changes with every change of the document; an unchanged revision means
   // an unchanged document.
   readonly revision: number;
@@ -318,22 +328,25 @@ export function wrapCore(module: CoreModule): Core {
 
 // The view model's objects from its bulk form, members in the order the
 // core's JSON form writes them. Beat references and finger marks equal to
-// those of the previous model are taken over from it, so that a key that
-// changes one bar makes few new objects.
+// those of the previous model (the engine's previous one, whose leading
+// records the parts count as kept) are taken over from it, so that a key
+// that changes one bar makes few new objects.
 export function viewModelOf(parts: ViewModelParts, previous?: ScoreViewModel): ScoreViewModel {
   const b = parts.beats;
   const oldBeats = previous?.beats ?? [];
-  const beats: BeatRef[] = new Array<BeatRef>(b.length / 2);
-  for (let i = 0; i < beats.length; i++) {
+  const beatsKept = Math.min(previous ? parts.beatsKept : 0, oldBeats.length, b.length / 2);
+  const beats: BeatRef[] = oldBeats.slice(0, beatsKept);
+  for (let i = beatsKept; i < b.length / 2; i++) {
     const bar = b[2 * i];
     const beat = b[2 * i + 1] < 0 ? null : b[2 * i + 1];
     const old = oldBeats[i];
-    beats[i] = old !== undefined && old.bar === bar && old.beat === beat ? old : { bar, beat };
+    beats.push(old !== undefined && old.bar === bar && old.beat === beat ? old : { bar, beat });
   }
   const f = parts.fingers;
   const oldFingers = previous?.fingers ?? [];
-  const fingers: FingerMark[] = new Array<FingerMark>(f.length / 5);
-  for (let i = 0, k = 0; i < fingers.length; i++, k += 5) {
+  const fingersKept = Math.min(previous ? parts.fingersKept : 0, oldFingers.length, f.length / 5);
+  const fingers: FingerMark[] = oldFingers.slice(0, fingersKept);
+  for (let i = fingersKept, k = 5 * fingersKept; k < f.length; i++, k += 5) {
     const bar = f[k];
     const beat = f[k + 1] < 0 ? null : f[k + 1];
     const lf = f[k + 3] === 0 ? undefined : f[k + 3];
@@ -347,13 +360,13 @@ export function viewModelOf(parts: ViewModelParts, previous?: ScoreViewModel): S
       old.lf === lf &&
       old.rf === rf
     ) {
-      fingers[i] = old;
+      fingers.push(old);
       continue;
     }
     const mark: FingerMark = { ref: { bar, beat }, string: f[k + 2] };
     if (lf !== undefined) mark.lf = lf;
     if (rf !== undefined) mark.rf = rf;
-    fingers[i] = mark;
+    fingers.push(mark);
   }
   return {
     tex: parts.tex,
@@ -398,6 +411,12 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     },
     get entries() {
       return this.doc.tracks[0].entries;
+    },
+    get tuning() {
+      return json<TuningRecord>(engine.tuning());
+    },
+    get entryCount() {
+      return engine.entryCount();
     },
     get revision() {
       return engine.revision();

@@ -53,6 +53,20 @@ test('an engine starts from the given document, overrides and clock', () => {
   assert.equal(asked, 0, 'the clock is read only by the song actions');
 });
 
+test('the tuning and the entry count read as the document has them', () => {
+  const guitar = core.newDocument({ ...core.newDocument().tracks[0].tuning, id: 'custom', family: 'Guitar 6' });
+  guitar.tracks[0].entries = docOf([3, 5, 7]).tracks[0].entries;
+  const engine = engineOf({ platform: 'linux', doc: guitar });
+  assert.deepEqual(engine.tuning, guitar.tracks[0].tuning);
+  assert.equal(engine.entryCount, 3);
+  engine.cursor = 3;
+  engine.key({ code: 'Digit5' });
+  assert.equal(engine.entryCount, 4);
+  engine.load(core.newDocument(engine.tuning));
+  assert.equal(engine.entryCount, 0);
+  assert.deepEqual(engine.tuning, guitar.tracks[0].tuning);
+});
+
 test('options the core cannot read are refused with the reason', () => {
   assert.throws(() => core.createEngine({ platform: 'amiga' as 'mac' }), /platform/);
   const broken = docOf([3]);

@@ -84,7 +84,7 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
 
   async function startNewDocument(): Promise<void> {
     if (!(await confirmDiscard())) return;
-    engine.load(core.newDocument(engine.track.tuning));
+    engine.load(core.newDocument(engine.tuning));
     currentPath = null;
     context.scoreView.stop();
     refresh(['New document']);

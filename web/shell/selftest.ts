@@ -285,7 +285,7 @@ export async function buildReport(
     keys,
     view: scoreView.diagnostics(),
     lastKeyMs,
-    entries: engine.track.entries.length,
+    entries: engine.entryCount,
     tex: core.writeAlphaTex(engine.doc),
     cursor: engine.cursor,
     status: engine.status(),
