@@ -2,7 +2,11 @@
 // costs natively: a fret key with the data a refresh reads, a key that only
 // moves the caret, and opening and saving a large document. Figures only; it
 // never fails. The native figures come from the core's benchmark program
-// (BRINDLET_NATIVE_DIR, default build/native) in the same run.
+// (BRINDLET_NATIVE_DIR, default build/native) in the same run. Both sides
+// answer the median of several repetitions' means, so that a moment of load
+// from other work on the machine moves neither side much; the WebAssembly
+// side is measured only once its code has been compiled by the optimizing
+// tier, as it is for a user who has typed for a moment.
 import { spawnSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
@@ -31,24 +35,49 @@ function fingeredDocument(core: Core, bars: number): TabDocument {
   return doc;
 }
 
-// Mean milliseconds of `run` over at least `minRuns` runs and about `budget`
-// ms, after a few warm-up runs; `between` runs untimed after each run.
-function measure(run: () => void, between: () => void = () => {}, budget = 400, minRuns = 5): number {
-  for (let i = 0; i < 3; i++) {
-    run();
-    between();
-  }
+// Mean milliseconds of `runs` runs of `run`; `between` runs untimed after each.
+function batchMean(run: () => void, between: () => void, runs: number): number {
   let total = 0;
-  let runs = 0;
-  const started = performance.now();
-  while (runs < minRuns || performance.now() - started < budget) {
+  for (let i = 0; i < runs; i++) {
     const t = performance.now();
     run();
     total += performance.now() - t;
-    runs++;
     between();
   }
   return total / runs;
+}
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 === 1 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+// Milliseconds per run of `run`: the median of the means of `batches`
+// batches of about `batchMs` each. Before them the code warms up until two
+// batches in a row agree within a tenth (V8 first runs WebAssembly from its
+// baseline compiler and moves hot functions to the optimizing one while they
+// run), for at most `warmMs`.
+function measure(
+  run: () => void,
+  between: () => void = () => {},
+  { batchMs = 40, batches = 9, warmMs = 3000 }: { batchMs?: number; batches?: number; warmMs?: number } = {},
+): number {
+  const first = batchMean(run, between, 1);
+  const runs = Math.max(1, Math.round(batchMs / Math.max(first, 0.001)));
+  const warmStart = performance.now();
+  let previous = batchMean(run, between, runs);
+  for (;;) {
+    const mean = batchMean(run, between, runs);
+    const settled = Math.abs(mean - previous) <= 0.1 * Math.min(mean, previous);
+    previous = mean;
+    const warmed = performance.now() - warmStart;
+    if ((settled && warmed > Math.max(4 * batchMs, 250)) || warmed > warmMs) break;
+  }
+  const timedRuns = Math.max(1, Math.round(batchMs / Math.max(previous, 0.001)));
+  const means: number[] = [];
+  for (let i = 0; i < batches; i++) means.push(batchMean(run, between, timedRuns));
+  return median(means);
 }
 
 // What the shell reads from the engine on a refresh.
@@ -72,18 +101,25 @@ function nativeFigures(filter: string): Map<string, number> {
     console.log(`(no native figures: ${program} is missing)`);
     return figures;
   }
-  const run = spawnSync(program, [`--benchmark_filter=${filter}`, '--benchmark_format=json', '--benchmark_min_time=0.2'], {
-    encoding: 'utf8',
-    timeout: 300000,
-    maxBuffer: 16 * 1024 * 1024,
-  });
+  const args = [
+    `--benchmark_filter=${filter}`,
+    '--benchmark_format=json',
+    '--benchmark_min_time=0.1',
+    '--benchmark_repetitions=5',
+    '--benchmark_report_aggregates_only=true',
+  ];
+  const run = spawnSync(program, args, { encoding: 'utf8', timeout: 300000, maxBuffer: 16 * 1024 * 1024 });
   if (run.status !== 0) {
     console.log(`(no native figures: the benchmark program ended with ${run.status ?? run.signal})`);
     return figures;
   }
   const perMs: Record<string, number> = { ns: 1e-6, us: 1e-3, ms: 1, s: 1000 };
-  const report = JSON.parse(run.stdout) as { benchmarks: Array<{ name: string; real_time: number; time_unit: string }> };
-  for (const b of report.benchmarks) figures.set(b.name, b.real_time * (perMs[b.time_unit] ?? NaN));
+  const report = JSON.parse(run.stdout) as {
+    benchmarks: Array<{ run_name: string; aggregate_name?: string; real_time: number; time_unit: string }>;
+  };
+  for (const b of report.benchmarks) {
+    if (b.aggregate_name === 'median') figures.set(b.run_name, b.real_time * (perMs[b.time_unit] ?? NaN));
+  }
   return figures;
 }
 
@@ -93,8 +129,8 @@ const right: KeyStroke = { code: 'ArrowRight' };
 
 async function main(): Promise<void> {
   const core = await loadCore();
-  const rows: Array<[string, number | undefined, number]> = [];
-  const native = nativeFigures('BM_(KeyPressWithViewModel|CaretKey|OpenFile|FileText)/');
+  const rows: Array<[string, number | undefined, number | undefined]> = [];
+  const native = nativeFigures('BM_(KeyPressWithViewModel|CaretKey|OpenFile|FileText)/|BM_ParseDocument/10000$');
 
   for (const bars of [100, 1000, 10000]) {
     const engine = core.createEngine({ platform: 'linux', doc: fingeredDocument(core, bars) });
@@ -128,9 +164,12 @@ async function main(): Promise<void> {
     const song = { path: '/songs/take.mp3', loopStart: 1.5, loopEnd: 9.25, speed: 80 };
     const text = core.serializeDocument(fingeredDocument(core, 10000), song);
     const engine = core.createEngine({ platform: 'linux' });
-    const open = measure(() => engine.openFile(text), undefined, 1500);
+    const large = { batchMs: 1, batches: 9, warmMs: 1500 };
+    const open = measure(() => engine.openFile(text), undefined, large);
     rows.push(['open (text to engine), 10000 bars', native.get('BM_OpenFile/10000'), open]);
-    const save = measure(() => engine.fileText(), undefined, 1500);
+    // The reader alone, without the engine replacing its document.
+    rows.push(['parseDocument (native only), 10000 bars', native.get('BM_ParseDocument/10000'), undefined]);
+    const save = measure(() => engine.fileText(), undefined, large);
     rows.push(['save (engine to text), 10000 bars', native.get('BM_FileText/10000'), save]);
     engine.dispose();
   }
@@ -139,10 +178,10 @@ async function main(): Promise<void> {
     if (ms === undefined) return '—'.padStart(12);
     return (ms < 0.1 ? `${(ms * 1000).toFixed(2)} µs` : `${ms.toFixed(3)} ms`).padStart(12);
   };
-  console.log(`${'core boundary'.padEnd(38)}${'native'.padStart(12)} | ${'wasm'.padStart(12)} | ratio`);
+  console.log(`${'core boundary'.padEnd(42)}${'native'.padStart(12)} | ${'wasm'.padStart(12)} | ratio`);
   for (const [what, nativeMs, wasmMs] of rows) {
-    const ratio = nativeMs === undefined ? '' : `${(wasmMs / nativeMs).toFixed(1)}×`;
-    console.log(`${what.padEnd(38)}${cell(nativeMs)} | ${cell(wasmMs)} | ${ratio}`);
+    const ratio = nativeMs === undefined || wasmMs === undefined ? '' : `${(wasmMs / nativeMs).toFixed(1)}×`;
+    console.log(`${what.padEnd(42)}${cell(nativeMs)} | ${cell(wasmMs)} | ${ratio}`);
   }
 }
 
