@@ -7,11 +7,13 @@ import '../view/audio-strip.css';
 import './palette.css';
 import './help.css';
 
+import { preloadScoreView } from '../view/score-view.ts';
 import { startShell } from './app-shell.ts';
 import { loadCore, programComponents } from './components.ts';
 import { bridgeHost } from './shell-host.ts';
 
 async function main(): Promise<void> {
+  preloadScoreView();
   const core = await loadCore();
   await startShell({ core, host: bridgeHost, window, components: programComponents(core) });
 }

@@ -42,11 +42,14 @@ export interface ScoreView {
 const barlow = 'Barlow, Arial, sans-serif';
 const anton = 'Anton, Impact, sans-serif';
 
+// One import of the library per page, whoever asks first.
+let library: Promise<AlphaTabModule> | undefined;
 function loadLibrary(): Promise<AlphaTabModule> {
   // A computed address keeps the bundler from pulling the library in: the
   // page loads the (patched) copy under alphatab/.
   const url = new URL('alphatab/alphaTab.mjs', document.baseURI).href;
-  return import(/* @vite-ignore */ url) as Promise<AlphaTabModule>;
+  library ??= import(/* @vite-ignore */ url) as Promise<AlphaTabModule>;
+  return library;
 }
 
 function librarySettings(at: AlphaTabModule, scoreElement: HTMLElement): AlphaTab.Settings {
@@ -75,12 +78,23 @@ function setFonts(at: AlphaTabModule, resources: AlphaTab.RenderingResources): v
   resources.barNumberColor = new Color(85, 85, 85, 255);
 }
 
+const scoreFonts = ['700 14px Barlow', '400 12px Barlow', '400 30px Anton'];
+
 async function loadFonts(): Promise<void> {
   try {
-    await Promise.all(['700 14px Barlow', '400 12px Barlow', '400 30px Anton'].map((f) => document.fonts.load(f)));
+    await Promise.all(scoreFonts.map((f) => document.fonts.load(f)));
   } catch {
     // The font lists fall back to other families.
   }
+}
+
+// Starts loading the library and the score's fonts, the longest waits of the
+// page's start, so that they run beside the core's loading and the settings
+// read; the view takes them up when it is created. A failure here is left to
+// the view's own creation to report.
+export function preloadScoreView(): void {
+  loadLibrary().catch(() => {});
+  for (const font of scoreFonts) document.fonts.load(font).catch(() => {});
 }
 
 // The library instance behind a view, for the page tests that check the
@@ -104,7 +118,24 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   const systemPadding = defaults.systemPaddingBottom;
   const lastSystemPadding = defaults.lastSystemPaddingBottom;
 
+  // The player (its synthesizer worker, audio worklet and SoundFont) is set
+  // up once the first render has ended: set up beside it, it holds the first
+  // score back by most of a second, and nothing can play before a score is
+  // there. A start of the tab before then sets it up at once.
+  const playerMode = settings.player.playerMode;
+  settings.player.playerMode = at.PlayerMode.Disabled;
   const api = new at.AlphaTabApi(surface, settings);
+  let playerSetUp = false;
+  function setUpPlayer(): void {
+    if (playerSetUp) return;
+    playerSetUp = true;
+    settings.player.playerMode = playerMode;
+    api.updateSettings();
+  }
+  // In a task of its own, so that whoever waits for the first render goes on first.
+  const setUpPlayerSoon = () => {
+    if (!playerSetUp) setTimeout(setUpPlayer, 0);
+  };
   const { PlayerState } = at.synth;
   const simileNone = at.model.SimileMark.None;
 
@@ -183,6 +214,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     finished: () => {
       placeFingerMarks(surface, fingers, rendered());
       draw();
+      setUpPlayerSoon();
     },
   });
 
@@ -198,7 +230,10 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   // Every library error goes to the console; one of the renderer also ends
   // the render it was doing.
   api.error.on(fail);
-  api.renderer.error.on(() => queue.renderFailed());
+  api.renderer.error.on(() => {
+    queue.renderFailed();
+    setUpPlayerSoon();
+  });
   api.playerStateChanged.on((e) => scoreElement.classList.toggle('playing', e.state === PlayerState.Playing));
 
   const isPlaying = () => api.playerState === PlayerState.Playing;
@@ -225,6 +260,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
         api.pause();
         return false;
       }
+      setUpPlayer();
       cancelStart?.();
       const cancelled = new Promise<false>((r) => (cancelStart = () => r(false)));
       const mine = cancelStart;
