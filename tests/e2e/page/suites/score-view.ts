@@ -573,3 +573,18 @@ test('lines that end at a section on a new line keep their natural width, also a
   await until('the re-layout back', () => renders() > count + 1);
   assert.deepEqual(lines().map((l) => l.bars), [[0, 1, 2, 3], [4, 5, 6, 7], [8, 9]]);
 });
+
+test('the player is set up once the first score is drawn, or at once by a tab start before then', async () => {
+  const drawn = await startViewPage();
+  assert.equal(drawn.api.player, null, 'no player beside the first render');
+  await drawn.showDoc(bassDoc(quarters([3, 5])));
+  await until('the player after the first render', () => drawn.api.player !== null);
+
+  const early = await startViewPage();
+  assert.equal(early.api.player, null, 'no player before any render');
+  const start = early.view.togglePlay(0, false, false);
+  assert.ok(early.api.player !== null, 'the tab start set the player up');
+  early.view.stop();
+  assert.equal(await start, false, 'the stopped start answers false');
+  for (const view of [drawn, early]) view.element.remove();
+});
