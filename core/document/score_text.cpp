@@ -20,56 +20,72 @@ constexpr int kGuitarProgram = 27;  // clean electric guitar
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // The bars line, written some ten pieces per beat. Each piece is an inline
-// store into room taken ahead in the string, which gets its length when the
-// writer is done; appending to the string piece by piece costs a call into
-// the library for each in the WebAssembly build.
+// store at a cursor into room taken ahead in the string, which gets its
+// length when the writer is done: appending to the string piece by piece
+// checks its short-string form on every character and, in the WebAssembly
+// build, calls into the library for each.
 class TexOut {
  public:
-  TexOut(std::string& text, std::size_t expected) : text_(text), size_(text.size()) {
-    text_.resize(size_ + expected);
+  TexOut(std::string& text, std::size_t expected) : text_(text) {
+    const std::size_t used = text_.size();
+    text_.resize(used + expected);
+    at_ = text_.data() + used;
+    end_ = text_.data() + text_.size();
   }
   TexOut(const TexOut&) = delete;
   TexOut& operator=(const TexOut&) = delete;
-  ~TexOut() { text_.resize(size_); }
+  ~TexOut() { text_.resize(static_cast<std::size_t>(at_ - text_.data())); }
 
-  TexOut& operator+=(char c) {
+  [[gnu::always_inline]] TexOut& operator+=(char c) {
     room(1);
-    text_[size_++] = c;
+    *at_++ = c;
     return *this;
   }
   TexOut& operator+=(std::string_view piece) {
     room(piece.size());
-    std::memcpy(text_.data() + size_, piece.data(), piece.size());
-    size_ += piece.size();
+    std::memcpy(at_, piece.data(), piece.size());
+    at_ += piece.size();
     return *this;
   }
   // A literal's length is known here, so its copy is a few stores.
   template <std::size_t N>
-  TexOut& operator+=(const char (&literal)[N]) {
-    return *this += std::string_view(literal, N - 1);
+  [[gnu::always_inline]] TexOut& operator+=(const char (&literal)[N]) {
+    room(N - 1);
+    std::memcpy(at_, literal, N - 1);
+    at_ += N - 1;
+    return *this;
   }
   // In decimal, as every integer of the score text; nearly all are frets,
   // strings and note values below 100.
-  void integer(int value) {
-    if (value < 0 || value >= 100) return anyInteger(value);
+  [[gnu::always_inline]] void integer(int value) {
+    if (value < 0 || value >= 100) {
+      anyInteger(value);
+      return;
+    }
     room(2);
-    if (value >= 10) text_[size_++] = static_cast<char>('0' + value / 10);
-    text_[size_++] = static_cast<char>('0' + value % 10);
+    if (value >= 10) *at_++ = static_cast<char>('0' + value / 10);
+    *at_++ = static_cast<char>('0' + value % 10);
   }
 
  private:
+  [[gnu::always_inline]] void room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) grow(n);
+  }
+  void grow(std::size_t n) {
+    const auto used = static_cast<std::size_t>(at_ - text_.data());
+    text_.resize(std::max(2 * text_.size(), used + n + 256));
+    at_ = text_.data() + used;
+    end_ = text_.data() + text_.size();
+  }
   void anyInteger(int value) {
     char digits[12];
     const std::to_chars_result done = std::to_chars(digits, digits + sizeof digits, value);
     *this += std::string_view(digits, static_cast<std::size_t>(done.ptr - digits));
   }
-  void room(std::size_t n) {
-    if (text_.size() - size_ < n) grow(n);
-  }
-  void grow(std::size_t n) { text_.resize(std::max(2 * text_.size(), size_ + n + 256)); }
 
   std::string& text_;
-  std::size_t size_;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
 };
 
 // Items inside one bar, joined by single spaces.
