@@ -3,8 +3,9 @@
 // again through the open dialog, and the window closed with unsaved work,
 // answering the question both ways. Then the shell's figures: key-down to
 // caret moved for a cursor key at 100 and 1,000 bars, key-down to settled
-// after a fret key, and cold start to the first rendered score (a page suite
-// in the test build of the program). Figures only; they never fail the test.
+// after a fret key, and the test build's start to its first rendered score
+// (a page suite; the program's own cold start is measured by
+// startup.bench.ts). Figures only; they never fail the test.
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -99,6 +100,6 @@ test('figures of the shell in the program’s web view', { timeout: 360000 }, as
   console.log(`  key-down to settled, fret key, 1,000 bars:       ${ms(figures.fretKey1000Ms)}`);
   const firstRender = figures.firstRenderEpochMs;
   console.log(
-    `  cold start to first rendered score:              ${typeof firstRender === 'number' ? ms(firstRender - started) : 'not measured'}`,
+    `  test build, start to first rendered score:       ${typeof firstRender === 'number' ? ms(firstRender - started) : 'not measured'}`,
   );
 });
