@@ -340,6 +340,19 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
   std::size_t pos = 0;
   while (pos < text.size()) {
+    // Characters that stand as they are go in one append per run: member
+    // names and most texts are nothing else.
+    std::size_t run = pos;
+    while (run < text.size()) {
+      const unsigned char r = static_cast<unsigned char>(text[run]);
+      if (r < 0x20 || r >= 0x80 || r == '"' || r == '\\') break;
+      ++run;
+    }
+    if (run > pos) {
+      out.append(text.data() + pos, run - pos);
+      pos = run;
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(text[pos]);
     if (c >= 0x80) {
       // Surrogate code points (kept from lone \u escapes) are written as escapes.

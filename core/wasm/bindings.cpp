@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -143,26 +142,9 @@ std::string utf8Of(const val& text) {
   return out;
 }
 
-bool isAscii(std::string_view text) {
-  // Eight bytes at a time: the file texts run to megabytes.
-  std::size_t i = 0;
-  std::uint64_t high = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, 8);
-    high |= word;
-  }
-  for (; i < text.size(); ++i) high |= static_cast<unsigned char>(text[i]);
-  return (high & 0x8080808080808080ULL) == 0;
-}
-
-// A UTF-8 text of the core as a JavaScript string, in one decoding. An ASCII
-// text (nearly every one) is decoded as Latin-1, which is the same for it and
-// makes the engines' one-byte strings without a UTF-8 pass.
+// A UTF-8 text of the core as a JavaScript string, in one decoding.
 val stringOf(std::string_view text) {
-  static const val utf8 = val::global("TextDecoder").new_();
-  static const val latin1 = val::global("TextDecoder").new_(val("latin1"));
-  const val& decoder = isAscii(text) ? latin1 : utf8;
+  static const val decoder = val::global("TextDecoder").new_();
   return decoder.call<val>("decode", val(emscripten::typed_memory_view(
                                          text.size(), reinterpret_cast<const unsigned char*>(text.data()))));
 }
