@@ -1,7 +1,10 @@
 #include "json/json.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "json/ecma.h"
 #include "json/json_scan.h"
@@ -407,10 +410,54 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+namespace {
+
+// A comma, a line break and the spaces of an indentation, so that the lead of
+// a line is one append; deeper lines take the spaces beyond in further runs.
+constexpr std::size_t kPadSpaces = 256;
+constexpr auto kPad = [] {
+  std::array<char, 2 + kPadSpaces> pad{};
+  pad[0] = ',';
+  pad[1] = '\n';
+  for (std::size_t i = 2; i < pad.size(); ++i) pad[i] = ' ';
+  return pad;
+}();
+
+// Appends `lead` characters of the pad from `from`, then the spaces that
+// the pad is too short for.
+void appendPad(std::string& out, std::size_t from, std::size_t width) {
+  const std::size_t lead = 2 - from;
+  const std::size_t spaces = std::min(width, kPadSpaces);
+  out.append(kPad.data() + from, lead + spaces);
+  if (width > spaces) out.append(width - spaces, ' ');
+}
+
+// Member names up to this length are written in one append.
+constexpr std::size_t kPlainKey = 64;
+
+// Whether a text needs no escape in a JSON string.
+bool isPlain(std::string_view text) {
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void JsonWriter::newline() {
   if (indent_ <= 0) return;
-  out_ += '\n';
-  out_.append(open_.size() * static_cast<std::size_t>(indent_), ' ');
+  appendPad(out_, 1, outer_.size() * static_cast<std::size_t>(indent_));
+}
+
+void JsonWriter::separate() {
+  if (indent_ <= 0) {
+    if (hasMembers_) out_ += ',';
+  } else {
+    appendPad(out_, hasMembers_ ? 0 : 1, outer_.size() * static_cast<std::size_t>(indent_));
+  }
+  hasMembers_ = true;
 }
 
 void JsonWriter::beforeValue() {
@@ -418,30 +465,56 @@ void JsonWriter::beforeValue() {
     afterKey_ = false;
     return;
   }
-  if (open_.empty()) return;
-  if (open_.back()) out_ += ',';
-  open_.back() = true;
-  newline();
+  if (outer_.empty()) return;
+  separate();
 }
 
 void JsonWriter::key(std::string_view name) {
-  if (open_.back()) out_ += ',';
-  open_.back() = true;
-  newline();
+  // Member names are nearly always short plain words: then the line's lead,
+  // the quoted name and the colon go into the text in one append.
+  const std::size_t width = indent_ > 0 ? outer_.size() * static_cast<std::size_t>(indent_) : 0;
+  if (width <= kPadSpaces && name.size() <= kPlainKey && isPlain(name)) {
+    char line[2 + kPadSpaces + kPlainKey + 4];
+    char* p = line;
+    if (indent_ > 0) {
+      const std::size_t from = hasMembers_ ? 0 : 1;
+      std::memcpy(p, kPad.data() + from, 2 - from + width);
+      p += 2 - from + width;
+    } else if (hasMembers_) {
+      *p++ = ',';
+    }
+    *p++ = '"';
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
+    *p++ = '"';
+    *p++ = ':';
+    if (indent_ > 0) *p++ = ' ';
+    out_.append(line, static_cast<std::size_t>(p - line));
+    hasMembers_ = true;
+    afterKey_ = true;
+    return;
+  }
+  separate();
   appendJsonString(out_, name);
-  out_ += indent_ > 0 ? ": " : ":";
+  if (indent_ > 0) {
+    out_.append(": ", 2);
+  } else {
+    out_ += ':';
+  }
   afterKey_ = true;
 }
 
 void JsonWriter::beginObject() {
   beforeValue();
   out_ += '{';
-  open_.push_back(false);
+  outer_.push_back(hasMembers_);
+  hasMembers_ = false;
 }
 
 void JsonWriter::endObject() {
-  const bool hadMembers = open_.back();
-  open_.pop_back();
+  const bool hadMembers = hasMembers_;
+  hasMembers_ = outer_.back() != 0;
+  outer_.pop_back();
   if (hadMembers) newline();
   out_ += '}';
 }
@@ -449,30 +522,50 @@ void JsonWriter::endObject() {
 void JsonWriter::beginArray() {
   beforeValue();
   out_ += '[';
-  open_.push_back(false);
+  outer_.push_back(hasMembers_);
+  hasMembers_ = false;
 }
 
 void JsonWriter::endArray() {
-  const bool hadElements = open_.back();
-  open_.pop_back();
+  const bool hadElements = hasMembers_;
+  hasMembers_ = outer_.back() != 0;
+  outer_.pop_back();
   if (hadElements) newline();
   out_ += ']';
 }
 
 void JsonWriter::null() {
   beforeValue();
-  out_ += "null";
+  out_.append("null", 4);
 }
 
 void JsonWriter::value(bool b) {
   beforeValue();
-  out_ += b ? "true" : "false";
+  if (b) {
+    out_.append("true", 4);
+  } else {
+    out_.append("false", 5);
+  }
+}
+
+void JsonWriter::wholeNumber(long long n) {
+  beforeValue();
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, n);
+  out_.append(digits, static_cast<std::size_t>(end.ptr - digits));
 }
 
 void JsonWriter::value(double n) {
+  // A whole number below 2^53 is written as its digits, as the shortest
+  // form of such a double is; negative zero is written as 0.
+  const double limit = static_cast<double>(kExactLimit);
+  if (n > -limit && n < limit && n == static_cast<double>(static_cast<long long>(n))) {
+    wholeNumber(static_cast<long long>(n));
+    return;
+  }
   beforeValue();
   if (!std::isfinite(n)) {
-    out_ += "null";
+    out_.append("null", 4);
   } else {
     appendNumber(out_, n);
   }

@@ -102,10 +102,19 @@ class JsonWriter {
   void null();
   void value(bool b);
   void value(double n);
-  // Whole numbers of any width; a bool takes the overload above.
+  // Whole numbers of any width; a bool takes the overload above. A number is
+  // written as the double it becomes, so one beyond 2^53 goes through the
+  // double's own digits.
   template <std::integral T>
   void value(T n) {
-    value(static_cast<double>(n));
+    if constexpr (sizeof(T) < sizeof(long long)) {
+      wholeNumber(static_cast<long long>(n));
+    } else if (std::is_signed_v<T> ? (n > -kExactLimit && n < kExactLimit)
+                                   : n < static_cast<T>(kExactLimit)) {
+      wholeNumber(static_cast<long long>(n));
+    } else {
+      value(static_cast<double>(n));
+    }
   }
   void value(std::string_view s);
   void value(const char* s) { value(std::string_view(s)); }
@@ -113,13 +122,20 @@ class JsonWriter {
   void value(const Json& j);
 
  private:
+  // Up to this magnitude every whole number is a double of its own.
+  static constexpr long long kExactLimit = 1LL << 53;
+
   void beforeValue();
+  void separate();
   void newline();
+  void wholeNumber(long long n);
 
   std::string& out_;
   int indent_;
-  // One frame per open container: whether it has members yet.
-  std::vector<bool> open_;
+  // Whether the innermost open container has members yet, and the same for
+  // each container around it, outermost first.
+  bool hasMembers_ = false;
+  std::vector<char> outer_;
   bool afterKey_ = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "tests/json_builders.h"
@@ -156,6 +158,100 @@ TEST(JsonWrite, NonFiniteNumbersAndLoneSurrogates) {
   a.push(-0.0);
   a.push(parsed("\"\\ud800x\""));
   EXPECT_EQ(writeJson(a, 0), "[null,0,\"\\ud800x\"]");
+}
+
+// Whole numbers take a shorter path than other doubles; both must give the
+// text JSON.stringify gives, and an integer the text of the double it becomes.
+TEST(JsonWrite, NumbersAsJsonStringifyWritesThem) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {0.0, "0"},
+      {-0.0, "0"},
+      {1, "1"},
+      {-1, "-1"},
+      {127, "127"},
+      {-2147483648.0, "-2147483648"},
+      {4294967296.0, "4294967296"},
+      {1e15, "1000000000000000"},
+      {9007199254740991.0, "9007199254740991"},
+      {-9007199254740991.0, "-9007199254740991"},
+      {9007199254740992.0, "9007199254740992"},
+      {-9007199254740994.0, "-9007199254740994"},
+      {1e20, "100000000000000000000"},
+      {1e21, "1e+21"},
+      {-1e21, "-1e+21"},
+      {18446744073709551616.0, "18446744073709552000"},
+      {0.5, "0.5"},
+      {-0.5, "-0.5"},
+      {1.0 / 3, "0.3333333333333333"},
+      {1e-7, "1e-7"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    JsonWriter(out, 0).value(c.value);
+    EXPECT_EQ(out, c.text) << c.value;
+  }
+  const auto written = [](auto n) {
+    std::string out;
+    JsonWriter w(out, 0);
+    w.value(n);
+    return out;
+  };
+  EXPECT_EQ(written(static_cast<short>(-32768)), "-32768");
+  EXPECT_EQ(written(4294967295U), "4294967295");
+  EXPECT_EQ(written(-2147483647 - 1), "-2147483648");
+  EXPECT_EQ(written(9007199254740991LL), "9007199254740991");
+  EXPECT_EQ(written(-9007199254740991LL), "-9007199254740991");
+  EXPECT_EQ(written(9007199254740993LL), "9007199254740992");
+  EXPECT_EQ(written(-9007199254740993LL), "-9007199254740992");
+  EXPECT_EQ(written(std::numeric_limits<long long>::min()), "-9223372036854776000");
+  EXPECT_EQ(written(std::numeric_limits<long long>::max()), "9223372036854776000");
+  EXPECT_EQ(written(std::numeric_limits<unsigned long long>::max()), "18446744073709552000");
+}
+
+// Indentation past any prepared run of spaces is still the full width.
+TEST(JsonWrite, DeepNestingIsIndentedInFull) {
+  constexpr int depth = 300;
+  Json value = Json::array();
+  for (int i = 0; i < depth; ++i) {
+    Json outer = Json::array();
+    outer.push(std::move(value));
+    outer.push(i);
+    value = std::move(outer);
+  }
+  std::string expected;
+  std::string compact;
+  for (int i = 0; i < depth; ++i) {
+    expected += "[\n" + std::string(2 * (i + 1), ' ');
+    compact += '[';
+  }
+  expected += "[]";
+  compact += "[]";
+  for (int i = depth - 1; i >= 0; --i) {
+    expected += ",\n" + std::string(2 * (i + 1), ' ') + std::to_string(depth - 1 - i) + "\n" +
+                std::string(2 * i, ' ') + "]";
+    compact += "," + std::to_string(depth - 1 - i) + "]";
+  }
+  EXPECT_EQ(writeJson(value), expected);
+  EXPECT_EQ(writeJson(value, 0), compact);
+
+  Json object = Json::object();
+  std::string opened;
+  std::string closed;
+  for (int i = 0; i < depth; ++i) {
+    Json outer = Json::object();
+    outer.set("n", i);
+    outer.set("k", std::move(object));
+    object = std::move(outer);
+    opened = "{\n" + std::string(2 * (depth - i), ' ') + "\"n\": " + std::to_string(i) + ",\n" +
+             std::string(2 * (depth - i), ' ') + "\"k\": " + opened;
+    closed += "\n" + std::string(2 * (depth - 1 - i), ' ') + "}";
+  }
+  EXPECT_EQ(writeJson(object), opened + "{}" + closed);
 }
 
 TEST(JsonWrite, MalformedUtf8ReadsBackTheSame) {
