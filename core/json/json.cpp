@@ -550,6 +550,11 @@ void JsonWriter::value(bool b) {
 
 void JsonWriter::wholeNumber(long long n) {
   beforeValue();
+  // Strings, frets and lengths are mostly a single digit.
+  if (n >= 0 && n < 10) {
+    out_ += static_cast<char>('0' + n);
+    return;
+  }
   char digits[24];
   const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, n);
   out_.append(digits, static_cast<std::size_t>(end.ptr - digits));
