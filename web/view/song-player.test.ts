@@ -169,6 +169,15 @@ test('a failed load keeps the song that plays, and lets its own element and URL 
   }
 });
 
+test('a Core Audio file, which this platform cannot decode, is refused before an element is made for it', async () => {
+  const r = rig();
+  const first = await playing(r, state(null, null), 4);
+  await assert.rejects(r.player.load(new Uint8Array([1]), '/music/take.caf'), { message: cantPlayFormat });
+  assert.equal(r.elements.length, 1, 'no element was made for it');
+  assert.equal(first.paused, false, 'the first song still plays');
+  assert.equal(r.player.position(), 4);
+});
+
 test('a duration that comes in just after the metadata is waited for', async () => {
   const r = rig();
   const done = r.player.load(new Uint8Array([1]), '/music/take.aac');

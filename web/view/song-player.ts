@@ -145,6 +145,13 @@ function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number> {
   });
 }
 
+// Types this platform's media stack recognises but cannot decode, refused
+// before an element is made for the file: WebKitGTK's GStreamer pipeline has no
+// demuxer for Core Audio files, and handed one it stalled the whole page one
+// time in two. (The element's canPlayType is no guide: it answers "" for AIFF
+// too, which plays.)
+const undecodableHere = new Set(['audio/x-caf']);
+
 export function SongPlayer(options: SongPlayerOptions): SongPlayer {
   const { loop } = options;
   const makeElement = options.makeElement ?? (() => document.createElement('audio'));
@@ -227,7 +234,9 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
 
   return {
     async load(bytes, path) {
-      const blob = new Blob([bytes], { type: songMimeType(path) });
+      const type = songMimeType(path);
+      if (undecodableHere.has(type)) throw new Error(cantPlayFormat);
+      const blob = new Blob([bytes], { type });
       const url = urls.create(blob);
       const made = makeSongElement(url);
       let duration: number;
