@@ -62,6 +62,24 @@ test('inline rules in their order', () => {
   for (const [input, html] of cases) assert.equal(renderInline(input), html, input);
 });
 
+test('private-use characters in the input come out as they went in, whatever they look like', () => {
+  // The renderer sets text aside behind markers of U+E000 and U+E001; the
+  // input's own characters of that kind must never be read as markers.
+  const cases: [string, string][] = [
+    ['a \uE0000\uE001 b', 'a \uE0000\uE001 b'],
+    ['\uE000\uE001 \uE0001\uE001\uE000', '\uE000\uE001 \uE0001\uE001\uE000'],
+    ['`x` \uE0000\uE001', '<code>x</code> \uE0000\uE001'],
+    ['`\uE0000\uE001` and \\* \uE0001\uE001', '<code>\uE0000\uE001</code> and * \uE0001\uE001'],
+    ['**\uE0000\uE001** *\uE001*', '<strong>\uE0000\uE001</strong> <em>\uE001</em>'],
+    ['[\uE0009\uE001](x) <\uE000>', '\uE0009\uE001 &lt;\uE000&gt;'],
+  ];
+  for (const [input, html] of cases) assert.equal(renderInline(input), html, JSON.stringify(input));
+  assert.equal(
+    renderMarkdown('| `a` | \uE0000\uE001 |\n|-|-|\n- \uE0001\uE001 `b`'),
+    '<table><thead><tr><th><code>a</code></th><th>\uE0000\uE001</th></tr></thead><tbody></tbody></table>\n<ul><li>\uE0001\uE001 <code>b</code></li></ul>',
+  );
+});
+
 test('block rules, each on its own', () => {
   const cases: [string, string][] = [
     ['# Title', '<h1><span>Title</span></h1>'],

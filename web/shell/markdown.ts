@@ -9,8 +9,11 @@ export function escapeHtml(text: string): string {
 
 // Text that the later inline steps must not touch waits behind a marker made
 // of private-use characters, which no step matches and escaping leaves alone.
+// The input's own marker characters are set aside first, so that every
+// marker left in the text is one of ours.
 const OPEN = '\uE000';
 const CLOSE = '\uE001';
+const markerChars = new RegExp(`[${OPEN}${CLOSE}]`, 'g');
 const markerPattern = new RegExp(`${OPEN}(\\d+)${CLOSE}`, 'g');
 
 const codeSpan = /``\s?(.+?)\s?``|`([^`]+)`/g;
@@ -22,7 +25,8 @@ const italics = /\*(.+?)\*/g;
 export function renderInline(text: string): string {
   const kept: string[] = [];
   const keep = (html: string): string => `${OPEN}${kept.push(html) - 1}${CLOSE}`;
-  let html = text.replace(codeSpan, (_, double?: string, single?: string) =>
+  let html = text.replace(markerChars, keep);
+  html = html.replace(codeSpan, (_, double?: string, single?: string) =>
     keep(`<code>${escapeHtml(double ?? single ?? '')}</code>`),
   );
   html = escapeHtml(html);
@@ -32,7 +36,9 @@ export function renderInline(text: string): string {
   html = html.replace(link, (_, linkText: string) => linkText);
   html = html.replace(bold, '<strong>$1</strong>');
   html = html.replace(italics, '<em>$1</em>');
-  return html.replace(markerPattern, (_, index: string) => kept[Number(index)]);
+  // A code span may hold a set-aside marker character of its own.
+  const putBack = (from: string): string => from.replace(markerPattern, (_, index: string) => putBack(kept[Number(index)]));
+  return putBack(html);
 }
 
 const headingLine = /^(#{1,4})\s+(.*)$/;
