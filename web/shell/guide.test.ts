@@ -1,6 +1,7 @@
 // Holds the user guide to the program it describes: every key in its key
 // chart is bound in the key map, its string-modifier table is the key map's,
-// and every palette command it names exists.
+// every palette command it names exists, and its keys are set as it sets
+// them everywhere.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { before, test } from 'node:test';
@@ -184,4 +185,23 @@ test('the guide renders without markup of its own leaking through', () => {
   assert.match(html, /<strong>Shift\+\\<\/strong> plays the tab/);
   assert.match(html, /Privacy &amp; Security/);
   assert.ok(!guide.includes('Ctrl+K') && !guide.includes('Ctrl+S'), 'the guide says Cmd for the command modifier');
+});
+
+// Outside the key chart, a named key or key chord is set in bold wherever it
+// stands: in running text, in a list and in a table's body. The names are the
+// key map's own (its "Mod" is the guide's "Cmd") and the string modifiers'.
+test('named keys are bold in the running text and the section tables', () => {
+  const names = new Set(['Cmd', 'Ctrl', 'Shift', 'Option', 'Alt']);
+  for (const binding of keymap.bindings) {
+    for (const part of binding.keys.split('+')) if (part.length > 1 && part !== 'Mod') names.add(part);
+  }
+  assert.ok(names.has('Caps Lock') && names.has('Return') && names.has('Esc'), [...names].join(', '));
+  const name = new RegExp(`\\b(?:${[...names].join('|')})\\b`, 'g');
+  const html = renderMarkdown(guide.slice(0, guide.indexOf('## Key chart')));
+  const unmarked: string[] = [];
+  for (const [, , inner] of html.matchAll(/<(p|li|td)>(.*?)<\/\1>/g)) {
+    const plain = inner.replace(/<strong>.*?<\/strong>|<code>.*?<\/code>/g, ' ');
+    for (const found of plain.matchAll(name)) unmarked.push(`${found[0]} in "${plain.slice(Math.max(0, found.index - 25), found.index + 25)}"`);
+  }
+  assert.deepEqual(unmarked, []);
 });
