@@ -9,17 +9,23 @@
 namespace brindlet {
 namespace {
 
-// A loop start or end: null for none, or a number of seconds of 0 or more.
+// A loop start or end: null for none, or a number of seconds.
 bool readSeconds(JsonReader& r, std::optional<double>& out) {
   out.reset();
   if (r.peek() == JsonReader::Kind::null) return r.readNull();
   double s = 0;
-  if (!r.readNumber(s) || !(s >= 0)) return false;
+  if (!r.readNumber(s)) return false;
   out = s;
   return true;
 }
 
+bool validSeconds(const std::optional<double>& seconds) { return !seconds || *seconds >= 0; }
+
 }  // namespace
+
+bool isValidSavedAudio(const SavedAudio& audio) {
+  return !audio.path.empty() && validSeconds(audio.loopStart) && validSeconds(audio.loopEnd);
+}
 
 std::optional<SavedAudio> readSavedAudioJson(JsonReader& r) {
   if (!r.beginObject()) return std::nullopt;
@@ -29,7 +35,7 @@ std::optional<SavedAudio> readSavedAudioJson(JsonReader& r) {
   while (r.nextMember(name)) {
     if (name == "path") {
       std::string_view p;
-      path = r.readString(p) && !p.empty();
+      path = r.readString(p);
       audio.path.assign(p);
     } else if (name == "loopStart") {
       loopStart = readSeconds(r, audio.loopStart);
@@ -41,7 +47,7 @@ std::optional<SavedAudio> readSavedAudioJson(JsonReader& r) {
       r.skipValue();
     }
   }
-  if (!(path && loopStart && loopEnd && speed)) return std::nullopt;
+  if (!(path && loopStart && loopEnd && speed) || !isValidSavedAudio(audio)) return std::nullopt;
   return audio;
 }
 

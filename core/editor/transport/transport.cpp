@@ -129,6 +129,9 @@ void EditorEngine::pauseAudio() {
 std::vector<std::string> EditorEngine::audioLoaded(std::string path, double duration,
                                                    std::optional<SavedAudio> saved) {
   return runInput([&] {
+    // A link that no document file could hold is no link: the file reader
+    // drops it, and so does the engine, whoever hands it over.
+    if (saved && !isValidSavedAudio(*saved)) saved.reset();
     const double speed = saved ? saved->speed : audio ? audio->speed : fullSpeed;
     AudioState next{std::move(path), duration, std::nullopt, std::nullopt,
                     std::clamp(speed, slowestSpeed, fullSpeed)};

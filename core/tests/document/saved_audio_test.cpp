@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "json/json.h"
@@ -43,6 +44,25 @@ TEST(SavedAudio, TheReaderDropsALinkThatFailsAnyTest) {
        }) {
     EXPECT_EQ(read(text), std::nullopt) << text;
   }
+}
+
+TEST(SavedAudio, TheReaderKeepsExactlyTheValidLinks) {
+  const SavedAudio links[] = {
+      {"/a.mp3", 1.5, 3, 80},
+      {"/a.mp3", 0, std::nullopt, 100},
+      {"/a.mp3", std::nullopt, std::nullopt, 100},
+      {"/a.mp3", -1, 12, 80},
+      {"/a.mp3", 2, -0.5, 80},
+      {"/a.mp3", std::nullopt, -1e-9, 80},
+      {"", std::nullopt, std::nullopt, 100},
+  };
+  for (const SavedAudio& audio : links) {
+    std::string out;
+    JsonWriter w(out, 0);
+    writeSavedAudioJson(w, audio);
+    EXPECT_EQ(read(out).has_value(), isValidSavedAudio(audio)) << out;
+  }
+  EXPECT_FALSE(isValidSavedAudio({"/a.mp3", std::numeric_limits<double>::quiet_NaN(), 3, 80}));
 }
 
 TEST(SavedAudio, TheWriterWritesTheMembersInOrderAndReadsBack) {

@@ -76,6 +76,11 @@ TEST_F(Transport, LoadingTakesSavedStateOrCarriesTheSpeedOver) {
       {"a saved speed below the slowest", none, saved(none, none, 30), 100, none, none, 50, false},
       {"a saved speed above full speed", none, saved(none, none, 150), 100, none, none, 100, false},
       {"a saved speed off the grid", none, saved(none, none, 75), 100, none, none, 75, false},
+      // A link that no document file could hold is no link at all.
+      {"a link whose loop starts before 0", 70, saved(-1, 12, 80), 100, none, none, 70, true},
+      {"a link whose loop end is below 0", none, saved(none, -0.5, 80), 100, none, none, 100, true},
+      {"a link whose loop start is not a number", 70, saved(nan, 12, 80), 100, none, none, 70, true},
+      {"a link without a path", 70, SavedAudio{"", 10, 12, 80}, 100, none, none, 70, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
