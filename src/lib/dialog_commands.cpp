@@ -2,12 +2,20 @@
 // dialog and answers from the dialog's response, so the UI thread keeps
 // serving other calls while the user decides.
 #include <memory>
+#include <string_view>
 
 #include "command_bodies.h"
 #include "host_args.h"
 
 namespace brindlet {
 namespace {
+
+// The titles the desktop gives its own file dialogs; without one the toolkit
+// shows the program's name. Saving anything but a document is an export.
+constexpr const char* openTitle = "Open File";
+constexpr const char* saveTitle = "Save File";
+constexpr const char* exportTitle = "Export File";
+constexpr std::string_view documentExtension = "brindlet";
 
 void answerPath(HostContext& ctx, FileDialogRequest request, Reply& reply) {
   ctx.platform.showFileDialog(std::move(request),
@@ -19,7 +27,7 @@ void answerPath(HostContext& ctx, FileDialogRequest request, Reply& reply) {
 }  // namespace
 
 void cmdPickOpen(HostContext& ctx, const Json&, Reply& reply) {
-  answerPath(ctx, {FileDialogRequest::Mode::open, "Brindlet", {"brindlet"}, ""}, reply);
+  answerPath(ctx, {FileDialogRequest::Mode::open, "Brindlet", {"brindlet"}, "", openTitle}, reply);
 }
 
 void cmdPickSave(HostContext& ctx, const Json& json, Reply& reply) {
@@ -30,7 +38,8 @@ void cmdPickSave(HostContext& ctx, const Json& json, Reply& reply) {
   if (!kind) return reply(Answer::error(kind.error()));
   Expected<std::string> extension = args.text("extension");
   if (!extension) return reply(Answer::error(extension.error()));
-  answerPath(ctx, {FileDialogRequest::Mode::save, *kind, {*extension}, *suggested}, reply);
+  const char* title = *extension == documentExtension ? saveTitle : exportTitle;
+  answerPath(ctx, {FileDialogRequest::Mode::save, *kind, {*extension}, *suggested, title}, reply);
 }
 
 void cmdPickAudio(HostContext& ctx, const Json&, Reply& reply) {
@@ -38,7 +47,8 @@ void cmdPickAudio(HostContext& ctx, const Json&, Reply& reply) {
              {FileDialogRequest::Mode::open,
               "Audio",
               {"mp3", "m4a", "aac", "wav", "aif", "aiff", "flac", "caf", "mp4"},
-              ""},
+              "",
+              openTitle},
              reply);
 }
 

@@ -21,6 +21,8 @@ struct FileDialogRequest {
   std::vector<std::string> extensions;
   // The proposed file name of a save dialog; empty for none.
   std::string suggestedName;
+  // The dialog's title, as the desktop titles its own dialogs of the kind.
+  std::string title;
 };
 
 // A question with a confirming and a cancelling button and a warning icon.

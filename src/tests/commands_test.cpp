@@ -204,6 +204,7 @@ TEST(HostCommands, DialogsStayPendingWhileOtherCallsAreAnswered) {
   EXPECT_EQ(save.filterName, "Brindlet");
   EXPECT_EQ(save.extensions, std::vector<std::string>{"brindlet"});
   EXPECT_EQ(save.suggestedName, "Untitled.brindlet");
+  EXPECT_EQ(save.title, "Save File");
 
   // Answers arrive in the order the dialogs close.
   host.platform.fileDialogs[0].done(std::string("/home/u/song.brindlet"));
@@ -232,6 +233,7 @@ TEST(HostCommands, OpenDialogsCarryTheirOneFilterAndACancelAnswersNull) {
     EXPECT_EQ(r.filterName, c.filter);
     EXPECT_EQ(r.extensions, c.extensions);
     EXPECT_EQ(r.suggestedName, "");
+    EXPECT_EQ(r.title, "Open File") << "the desktop's title, not the program's name";
     host.platform.fileDialogs[0].done(std::nullopt);
     ASSERT_EQ(host.answers.size(), 1u);
     EXPECT_TRUE(host.last().value.isNull());
@@ -240,6 +242,24 @@ TEST(HostCommands, OpenDialogsCarryTheirOneFilterAndACancelAnswersNull) {
   host.callJson("confirm_discard", R"({"message":"m"})");
   host.platform.messageDialogs[0].done(true);
   EXPECT_EQ(host.last().value, Json(true));
+}
+
+TEST(HostCommands, ASaveDialogIsTitledSaveForADocumentAndExportForAnythingElse) {
+  struct Case {
+    const char* args;
+    const char* title;
+  };
+  const Case cases[] = {
+      {R"({"suggested":"riff.brindlet","kind":"Brindlet","extension":"brindlet"})", "Save File"},
+      {R"({"suggested":"riff.gp","kind":"Guitar Pro","extension":"gp"})", "Export File"},
+      {R"({"suggested":"riff.txt","kind":"Text","extension":"txt"})", "Export File"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.callJson("pick_save", c.args);
+    ASSERT_EQ(host.platform.fileDialogs.size(), 1u) << c.args;
+    EXPECT_EQ(host.platform.fileDialogs[0].request.title, c.title) << c.args;
+  }
 }
 
 TEST(HostCommands, WhateverABodyThrowsIsItsCallsOneErrorAnswer) {

@@ -259,11 +259,11 @@ export class Desk {
     await this.xdo(['windowfocus', '--sync', id, 'type', '--delay', '10', text]);
   }
 
-  // Types a full path into the file dialog that opens next and accepts it.
-  // The name box may be showing completions, which the first Return takes;
-  // a dialog that is still being drawn drops the keys, so the whole answer
-  // is given again while the dialog stays.
-  async answerFileDialog(main: string, path: string): Promise<void> {
+  // Types a full path into the file dialog that opens next and accepts it;
+  // answers the dialog's title. The name box may be showing completions,
+  // which the first Return takes; a dialog that is still being drawn drops
+  // the keys, so the whole answer is given again while the dialog stays.
+  async answerFileDialog(main: string, path: string): Promise<string> {
     const dialog = await this.window('a file dialog', 60000, (w) => w.id !== main);
     for (let attempt = 0; attempt < 4 && this.visible(dialog.id); attempt++) {
       await sleep(attempt === 0 ? 800 : 1000);
@@ -276,6 +276,7 @@ export class Desk {
       }
     }
     await this.closes(dialog.id);
+    return dialog.name;
   }
 }
 

@@ -1,7 +1,7 @@
 // The program itself under an X server of its own, driven as a user drives
 // it: notes typed on the keyboard, saved through the real save dialog, opened
 // again through the open dialog, and the window closed with unsaved work,
-// answering the question both ways. Then the shell's figures: key-down to
+// answering the question both ways; Return on the question keeps the work. Then the shell's figures: key-down to
 // caret moved for a cursor key at 100 and 1,000 bars, key-down to settled
 // after a fret key, and the test build's start to its first rendered score
 // (a page suite; the program's own cold start is measured by
@@ -16,13 +16,18 @@ import { runPageSuite } from './page-suite-run.ts';
 
 const server = useXServer(program);
 
-// Answers the unsaved-changes question: Escape is Cancel; Discard is the
-// first button, which has the focus when the question opens.
-async function answerQuestion(desk: Desk, main: string, discard: boolean): Promise<void> {
+// Answers the unsaved-changes question with a key: Escape and Return give
+// Cancel, which has the focus and is the default; Alt+D is Discard's own key.
+async function answerQuestion(desk: Desk, main: string, key: 'Escape' | 'Return' | 'alt+d'): Promise<void> {
   const question = await desk.window('the question "Unsaved changes"', 15000, (w) => w.id !== main && w.name === 'Unsaved changes');
   await sleep(300);
-  await desk.keys(question.id, discard ? 'Return' : 'Escape');
+  await desk.keys(question.id, key);
   await desk.closes(question.id);
+}
+
+async function onlyWindow(desk: Desk, main: string, what: string): Promise<void> {
+  await sleep(1000);
+  assert.deepEqual((await desk.windows()).map((w) => w.id), [main], what);
 }
 
 test('type, save, reopen and close with unsaved work in the real window', { timeout: 240000 }, async () => {
@@ -38,7 +43,7 @@ test('type, save, reopen and close with unsaved work in the real window', { time
     await desk.titled(`● Untitled${titleEnd}`, 15000);
 
     await desk.keys(main.id, 'ctrl+s');
-    await desk.answerFileDialog(main.id, file);
+    assert.equal(await desk.answerFileDialog(main.id, file), 'Save File', 'the save dialog has the desktop\'s title');
     await desk.titled(`bassline.brindlet${titleEnd}`, 15000);
     const saved = JSON.parse(readFileSync(file, 'utf8')) as { format: string; doc: { tracks: { entries: unknown[] }[] } };
     assert.equal(saved.format, 'brindlet');
@@ -48,33 +53,70 @@ test('type, save, reopen and close with unsaved work in the real window', { time
     await desk.keys(main.id, '5');
     await desk.titled(`● bassline.brindlet${titleEnd}`, 15000);
     await desk.keys(main.id, 'ctrl+o');
-    await answerQuestion(desk, main.id, false);
-    await sleep(1000);
-    assert.deepEqual(
-      (await desk.windows()).map((w) => w.id),
-      [main.id],
-      'no open dialog after Cancel',
-    );
+    await answerQuestion(desk, main.id, 'Escape');
+    await onlyWindow(desk, main.id, 'no open dialog after Cancel');
     assert.equal(await desk.title(main.id), `● bassline.brindlet${titleEnd}`);
 
     // Discard, then open the saved file again.
     await desk.keys(main.id, 'ctrl+o');
-    await answerQuestion(desk, main.id, true);
-    await desk.answerFileDialog(main.id, file);
+    await answerQuestion(desk, main.id, 'alt+d');
+    assert.equal(await desk.answerFileDialog(main.id, file), 'Open File', 'the open dialog has the desktop\'s title');
     await desk.titled(`bassline.brindlet${titleEnd}`, 15000);
 
     // Close with unsaved work: Cancel keeps the window, Discard ends with 0.
     await desk.keys(main.id, '7');
     await desk.titled(`● bassline.brindlet${titleEnd}`, 15000);
     desk.requestClose();
-    await answerQuestion(desk, main.id, false);
+    await answerQuestion(desk, main.id, 'Escape');
     await sleep(1000);
     assert.ok(run.alive(), 'Cancel keeps the program running');
     desk.requestClose();
-    await answerQuestion(desk, main.id, true);
+    await answerQuestion(desk, main.id, 'alt+d');
     assert.equal(await run.exited(20000), 0, run.stderr());
     const reread = JSON.parse(readFileSync(file, 'utf8')) as typeof saved;
     assert.equal(reread.doc.tracks[0].entries.length, 4, 'the discarded note was never written');
+  } finally {
+    stopAll();
+    dir.remove();
+  }
+});
+
+test('Return on the unsaved-changes question keeps the document and the window, in the new, open and close flows', { timeout: 240000 }, async () => {
+  const dir = tempFolder();
+  try {
+    const run = startAtHome(server(), dir.path);
+    const desk = new Desk(server(), run);
+    const main = await desk.titled(`Untitled${titleEnd}`, 60000);
+    await sleep(1500);
+    await desk.keys(main.id, '3', 'shift+5');
+    const unsaved = `● Untitled${titleEnd}`;
+    await desk.titled(unsaved, 15000);
+
+    await desk.keys(main.id, 'ctrl+n');
+    await answerQuestion(desk, main.id, 'Return');
+    await onlyWindow(desk, main.id, 'nothing else opened');
+    assert.equal(await desk.title(main.id), unsaved, 'no new document: the notes are still there, unsaved');
+
+    await desk.keys(main.id, 'ctrl+o');
+    await answerQuestion(desk, main.id, 'Return');
+    await onlyWindow(desk, main.id, 'no open dialog after Return');
+    assert.equal(await desk.title(main.id), unsaved);
+
+    desk.requestClose();
+    await answerQuestion(desk, main.id, 'Return');
+    await onlyWindow(desk, main.id, 'the window stays');
+    assert.ok(run.alive(), 'Return keeps the program running');
+    assert.equal(await desk.title(main.id), unsaved);
+
+    // The work is still there to be saved.
+    await desk.keys(main.id, 'ctrl+s');
+    const file = join(dir.path, 'kept.brindlet');
+    await desk.answerFileDialog(main.id, file);
+    await desk.titled(`kept.brindlet${titleEnd}`, 15000);
+    const kept = JSON.parse(readFileSync(file, 'utf8')) as { doc: { tracks: { entries: unknown[] }[] } };
+    assert.equal(kept.doc.tracks[0].entries.length, 2, 'both notes were kept');
+    desk.requestClose();
+    assert.equal(await run.exited(20000), 0, run.stderr());
   } finally {
     stopAll();
     dir.remove();

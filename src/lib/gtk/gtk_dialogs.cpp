@@ -39,13 +39,25 @@ void onMessageResponse(GtkDialog* dialog, gint response, gpointer data) {
   done(response == confirmResponse);
 }
 
+// A button label with its first letter as the button's key (Alt and the
+// letter); the label's own underscores stay underscores.
+std::string mnemonic(const std::string& label) {
+  std::string out = "_";
+  for (char c : label) {
+    if (c == '_') out += '_';
+    out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 void GtkShell::showFileDialog(FileDialogRequest request,
                               std::function<void(std::optional<std::string>)> done) {
   bool save = request.mode == FileDialogRequest::Mode::save;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-      nullptr, nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+      request.title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+      nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), FALSE);
   gtk_file_chooser_set_select_multiple(chooser, FALSE);
@@ -71,8 +83,13 @@ void GtkShell::showMessageDialog(MessageDialogRequest request, std::function<voi
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_WARNING,
                                              GTK_BUTTONS_NONE, "%s", request.message.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
-  gtk_dialog_add_button(GTK_DIALOG(dialog), request.confirmLabel.c_str(), confirmResponse);
-  gtk_dialog_add_button(GTK_DIALOG(dialog), request.cancelLabel.c_str(), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(dialog), mnemonic(request.confirmLabel).c_str(), confirmResponse);
+  GtkWidget* cancel =
+      gtk_dialog_add_button(GTK_DIALOG(dialog), mnemonic(request.cancelLabel).c_str(), GTK_RESPONSE_CANCEL);
+  // Return and Esc keep the work: Cancel is the default and has the focus, so
+  // confirming takes a click or a key of its own.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  gtk_widget_grab_focus(cancel);
   g_signal_connect(dialog, "response", G_CALLBACK(onMessageResponse), new MessagePending{std::move(done)});
   gtk_widget_show(dialog);
 }
