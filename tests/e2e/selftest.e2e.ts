@@ -14,7 +14,7 @@ import type { Core } from '../../web/core/core.ts';
 import type { SelfTestReport } from '../../web/shell/selftest.ts';
 import { loadCore } from '../node/load-core.ts';
 import { quietStatus, reportMembers } from '../node/selftest-report.ts';
-import { sleep, startXServer, stopAll, tempFolder, titleEnd, type XServer } from './harness.ts';
+import { sleep, startXServer, stopAll, tempFolder, titleEnd, x, xhelper, type XServer } from './harness.ts';
 import { Lane, outcome, runScript, writeSong, type ScriptRun } from './selftest/program.ts';
 
 const servers: XServer[] = [];
@@ -203,6 +203,18 @@ before(async () => {
       },
     }),
   );
+  // Caps Lock pressed twice by hand, on and off, as under X11 the key-down
+  // of the second press still says "on". The lock is left off for the runs
+  // after this one whatever happens.
+  runs.capsLock = lanes[2].run((server) =>
+    runScript(server, '3 @wait:8000', {
+      timeoutMs: 120000,
+      hands: async (desk) => {
+        const main = await desk.titled(`● Untitled${titleEnd}`);
+        await desk.xdo(['windowfocus', '--sync', main.id, 'sleep', '0.5', 'key', 'Caps_Lock', 'sleep', '0.5', 'key', 'Caps_Lock']);
+      },
+    }).finally(() => x(server.display, xhelper, ['caps', 'off'])),
+  );
   runs.unwritable = lanes[2].run((server) =>
     runScript(server, '3', {
       results: join(work.path, 'no such folder', 'results.json'),
@@ -365,6 +377,16 @@ test('an empty script starts the program normally, without a report', { timeout:
   assert.ok(run.handsDone, 'keys typed by hand reach the editor');
   assert.equal(run.report, null);
   assert.equal(run.exitCode, null, 'the program did not quit');
+});
+
+test('Caps Lock turned on and off by hand: the upper octave ends off at once, without another key', { timeout: 300000 }, async () => {
+  const run = await outcome(runs.capsLock);
+  assert.ok(run.handsDone);
+  const report = reportOf(run);
+  assert.equal(report.entries, 1);
+  assert.equal(report.status.upperOctave, false, 'the upper octave followed the lock off');
+  assert.ok(!report.statusText.includes('upper octave'), report.statusText);
+  assert.doesNotMatch(report.page, /class="caret upper"/, 'the caret is drawn plain');
 });
 
 test('a results file that cannot be written stops the run before quit', { timeout: 300000 }, async () => {

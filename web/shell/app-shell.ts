@@ -181,20 +181,26 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
     },
     true,
   );
+  // The Caps Lock state as the host reads it now; nothing while the palette
+  // is open, whose keys carry the state to the editor once it closes.
+  async function resyncCapsLock(): Promise<void> {
+    const on = await answerOrNull<boolean>(host, 'caps_lock_state');
+    if (typeof on !== 'boolean' || palette!.isOpen()) return;
+    refresh(engine.syncCapsLock(on));
+  }
   page.addEventListener(
     'keyup',
     (event) => {
       if (overlayOpen()) return;
       if (engine.claims(toKeyStroke(event))) event.preventDefault();
+      // Under X11 Caps Lock turns off only as its key comes up, so its
+      // key-down still said "on"; the host knows the state the key left.
+      if (event.code === 'CapsLock') void resyncCapsLock();
     },
     true,
   );
   // Only the window's own focus: element focus events do not bubble here.
-  page.addEventListener('focus', async () => {
-    const on = await answerOrNull<boolean>(host, 'caps_lock_state');
-    if (typeof on !== 'boolean' || palette!.isOpen()) return;
-    refresh(engine.syncCapsLock(on));
-  });
+  page.addEventListener('focus', () => void resyncCapsLock());
 
   refresh();
 

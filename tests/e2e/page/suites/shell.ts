@@ -442,6 +442,45 @@ test('window focus resyncs Caps Lock, except while the palette is open', async (
   assert.equal(t.notices().length, count, 'a failed question changes nothing');
 });
 
+test('Caps Lock turned off shows at once: at its key-up the host says how the key left it', async () => {
+  const t = await startTestShell();
+  const engine = t.shell.engine;
+  // As under X11: the key-down of Caps Lock reports "on" both when it turns
+  // the lock on and when it turns it off, which happens as the key comes up.
+  const capsKey = (type: 'keydown' | 'keyup', reported: boolean) =>
+    t.target.dispatchEvent(new KeyboardEvent(type, { code: 'CapsLock', modifierCapsLock: reported, cancelable: true }));
+  const upperChip = () => t.chips().includes('chip upper:upper octave');
+
+  t.host.answers.caps_lock_state = true;
+  capsKey('keydown', true);
+  assert.equal(engine.upperOctave, true, 'turning it on shows at the key-down');
+  capsKey('keyup', true);
+  await flush();
+  assert.deepEqual(t.notices(), ['Upper octave on'], 'the key-up adds nothing when the state stands');
+
+  t.host.answers.caps_lock_state = false;
+  capsKey('keydown', true);
+  assert.equal(engine.upperOctave, true, 'the key-down still says on');
+  const shows = t.view.shows.length;
+  capsKey('keyup', true);
+  await flush();
+  assert.equal(engine.upperOctave, false);
+  assert.equal(t.notices().at(-1), 'Upper octave off');
+  assert.equal(upperChip(), false, 'the chip is gone');
+  assert.equal(t.view.shows.length, shows + 1);
+  assert.equal(t.view.shows.at(-1)!.upper, false, 'the caret is drawn plain');
+  assert.equal(t.host.named('caps_lock_state').length, 2, 'asked at each Caps Lock key-up');
+
+  // Other key-ups ask nothing, and nor does any key-up while the palette is open.
+  t.keyUp('Digit3');
+  t.host.answers.caps_lock_state = true;
+  t.palette.open();
+  capsKey('keyup', true);
+  await flush();
+  assert.equal(t.host.named('caps_lock_state').length, 2);
+  assert.equal(engine.upperOctave, false);
+});
+
 test('tab playback and printing show their notices directly', async () => {
   const t = await startTestShell();
   t.shell.dispatchEffect({ type: 'togglePlay', fromEntry: 0 });
