@@ -26,6 +26,8 @@ let core: Core;
 
 // The jobs start in `before` and run while the tests wait for their own.
 const runs: Record<string, Promise<{ value: ScriptRun } | { error: unknown }>> = {};
+// The titles of the file dialogs the files run answered, in order.
+const fileDialogTitles: string[] = [];
 
 function script(...lines: string[]): string {
   return lines.join('\n');
@@ -170,9 +172,7 @@ before(async () => {
       hands: async (desk) => {
         const main = await desk.main();
         await desk.paletteCommand(main.id, 'tuning', ['7-string']);
-        await desk.answerFileDialog(main.id, files.doc);
-        await desk.answerFileDialog(main.id, files.text);
-        await desk.answerFileDialog(main.id, files.gp);
+        for (const path of [files.doc, files.text, files.gp]) fileDialogTitles.push(await desk.answerFileDialog(main.id, path));
       },
     }),
   );
@@ -312,6 +312,7 @@ test('files: a 7-string riff saved, exported as text tab and Guitar Pro through 
   const gp = readFileSync(files.gp);
   assert.ok(gp.length > 1000, `${gp.length} bytes`);
   assert.equal(gp.subarray(0, 2).toString('latin1'), 'PK', 'a Guitar Pro 7 file is a zip archive');
+  assert.deepEqual(fileDialogTitles, ['Save File', 'Export File', 'Export File'], 'the desktop\'s titles, not the program\'s name');
 });
 
 test('a song that cannot be read only adds a notice; the next one loads, plays, loops and slows down', { timeout: 300000 }, async () => {
