@@ -112,8 +112,9 @@ const filesScript = script(
   'Mod+S @wait:7000',
   '@cmd:exportText @wait:7000',
   '@cmd:exportGp @wait:7000',
-  // While the palette is open no scripted key reaches the editor.
-  'Ctrl+9 Mod+K 7',
+  // While the palette is open no scripted key reaches the editor, nor the
+  // palette, which reads its keys from its own boxes: the Esc leaves it open.
+  'Ctrl+9 Mod+K 7 Esc',
 );
 
 const reconnectScript = (path: string) =>

@@ -14,20 +14,18 @@ export interface CommandPaletteOptions {
   run: (id: string, args: CommandArgs) => void;
   // Called each time the palette closes, before any command runs.
   onClose: () => void;
-  // Where the key listener goes; the page's window unless given.
-  keyTarget?: EventTarget;
 }
 
+// The palette reads its keys from its own text boxes, which hold the focus
+// while it is open: a key sent to the page window and not typed into a box
+// (a self-test's scripted key) reaches nothing. The shell's key routing,
+// which sees every key first, passes none to the editor meanwhile.
 export interface CommandPalette {
   // Shows the palette with an empty search box and every command listed.
   open(): void;
   // Closes it without running anything; nothing happens when it is closed.
   close(): void;
   isOpen(): boolean;
-  // The palette's key-down listener, installed on the key target in the capture
-  // phase when the palette is created, ahead of the shell's own. While the
-  // palette is open it takes every key-down from the rest of the page.
-  handleKey(event: KeyboardEvent): void;
 }
 
 const hint = 'Return to apply · Esc to cancel · Tab between boxes';
@@ -109,6 +107,7 @@ export function CommandPalette(options: CommandPaletteOptions): CommandPalette {
       selected = 0;
       drawList(box, list);
     });
+    box.addEventListener('keydown', takeKey);
     panel.replaceChildren(box, list);
     mode = { kind: 'list', box, list };
     drawList(box, list);
@@ -119,6 +118,7 @@ export function CommandPalette(options: CommandPaletteOptions): CommandPalette {
     const form = element('form', 'palette-form');
     // Return is taken by the key listener; a submission would reload the page.
     form.addEventListener('submit', (event) => event.preventDefault());
+    form.addEventListener('keydown', takeKey);
     const boxes = (command.args ?? []).map((arg) => {
       const row = element('label');
       const box = textBox();
@@ -149,9 +149,10 @@ export function CommandPalette(options: CommandPaletteOptions): CommandPalette {
     run(command.id, args);
   }
 
-  function handleKey(event: KeyboardEvent): void {
+  // A key-down in one of the palette's boxes; it goes no further up the page.
+  function takeKey(event: KeyboardEvent): void {
+    event.stopPropagation();
     if (!isOpen() || mode === null) return;
-    event.stopImmediatePropagation();
     const { code } = event;
     if (code === codes.close) {
       event.preventDefault();
@@ -172,7 +173,11 @@ export function CommandPalette(options: CommandPaletteOptions): CommandPalette {
   backdrop.addEventListener('mousedown', (event) => {
     if (event.target === backdrop) close();
   });
-  (options.keyTarget ?? window).addEventListener('keydown', handleKey as EventListener, true);
+  // A press on the panel outside a box leaves the focus in the box, where the
+  // palette's keys are read.
+  panel.addEventListener('mousedown', (event) => {
+    if (!(event.target instanceof HTMLInputElement)) event.preventDefault();
+  });
 
   return {
     open() {
@@ -182,6 +187,5 @@ export function CommandPalette(options: CommandPaletteOptions): CommandPalette {
     },
     close,
     isOpen,
-    handleKey,
   };
 }

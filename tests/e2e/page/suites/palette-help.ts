@@ -58,19 +58,24 @@ function typeInto(box: HTMLInputElement, text: string): void {
   box.dispatchEvent(new Event('input', { bubbles: true }));
 }
 
+// A key typed while the palette is open: it goes to the box that has the focus.
+function type(code: string, flags: Flags = {}): boolean {
+  const focused = document.activeElement;
+  assert.ok(focused instanceof HTMLInputElement, `a box has the focus, not ${focused?.tagName}`);
+  return press(focused, code, flags);
+}
+
 interface PaletteCase {
   core: Core;
-  target: EventTarget;
   palette: CommandPalette;
   log: string[];
   runs: { id: string; args: CommandArgs }[];
 }
 
-// A palette on a key target of its own, over the real core's search.
+// A palette over the real core's search.
 async function paletteOn(platform: Platform = 'linux', search?: (query: string) => PaletteCommand[]): Promise<PaletteCase> {
   const core = await loadCore();
   freshPage();
-  const target = new EventTarget();
   const log: string[] = [];
   const runs: { id: string; args: CommandArgs }[] = [];
   const palette = CommandPalette({
@@ -82,9 +87,8 @@ async function paletteOn(platform: Platform = 'linux', search?: (query: string) 
       runs.push({ id, args });
     },
     onClose: () => log.push('close'),
-    keyTarget: target,
   });
-  return { core, target, palette, log, runs };
+  return { core, palette, log, runs };
 }
 
 test('opening lists all thirty commands in table order, the first selected, key labels on the four file commands', async () => {
@@ -154,16 +158,16 @@ test('the search keeps table order and narrows as the box changes', async () => 
 });
 
 test('the selection wraps at both ends, by key code whatever the modifiers, and typing selects the first row again', async () => {
-  const { target, palette } = await paletteOn();
+  const { palette } = await paletteOn();
   palette.open();
-  assert.equal(press(target, 'ArrowUp'), true, 'the default is prevented');
+  assert.equal(type('ArrowUp'), true, 'the default is prevented');
   assert.equal(selectedTitle(), 'Help', 'up on the first row selects the last');
-  assert.equal(press(target, 'ArrowDown'), true);
+  assert.equal(type('ArrowDown'), true);
   assert.equal(selectedTitle(), 'Section marker…', 'down on the last row selects the first');
-  press(target, 'ArrowDown', { ctrl: true });
-  press(target, 'ArrowDown', { shift: true });
+  type('ArrowDown', { ctrl: true });
+  type('ArrowDown', { shift: true });
   assert.equal(selectedTitle(), 'Time signature…', 'Ctrl and Shift do not matter');
-  press(target, 'ArrowUp', { ctrl: true });
+  type('ArrowUp', { ctrl: true });
   assert.equal(selectedTitle(), 'Remove section marker');
   assert.equal(rows().filter((r) => r.selected).length, 1);
 
@@ -171,29 +175,29 @@ test('the selection wraps at both ends, by key code whatever the modifiers, and 
   typeInto(box, 'audio');
   assert.deepEqual(titles(), ['Load audio…', 'Clear loop', 'Close audio', 'Reconnect audio']);
   assert.equal(selectedTitle(), 'Load audio…');
-  press(target, 'ArrowUp');
+  type('ArrowUp');
   assert.equal(selectedTitle(), 'Reconnect audio');
 
   // Other keys keep their default: they are typing in the box.
-  assert.equal(press(target, 'KeyA'), false);
-  assert.equal(press(target, 'Tab'), false);
+  assert.equal(type('KeyA'), false);
+  assert.equal(type('Tab'), false);
   assert.equal(palette.isOpen(), true);
 });
 
 test('with nothing matching, the keys leave the index at 0, Return does nothing and Esc closes', async () => {
-  const { core, target, palette, log } = await paletteOn();
+  const { core, palette, log } = await paletteOn();
   palette.open();
   const box = $<HTMLInputElement>('.palette-search');
   typeInto(box, 'zzz');
-  press(target, 'ArrowDown');
-  press(target, 'ArrowUp');
-  press(target, 'ArrowUp');
-  assert.equal(press(target, 'Enter'), true);
+  type('ArrowDown');
+  type('ArrowUp');
+  type('ArrowUp');
+  assert.equal(type('Enter'), true);
   assert.equal(palette.isOpen(), true, 'confirming on no result leaves the palette open');
   assert.deepEqual(log, []);
   typeInto(box, '');
   assert.equal(titles().length, core.paletteCommands().length);
-  assert.equal(press(target, 'Escape', { shift: true }), true);
+  assert.equal(type('Escape', { shift: true }), true);
   assert.equal(palette.isOpen(), false);
   assert.equal($('.palette-backdrop').hidden, true);
   assert.equal($('.palette').childElementCount, 0, 'the panel is emptied');
@@ -203,10 +207,10 @@ test('with nothing matching, the keys leave the index at 0, Return does nothing 
 });
 
 test('a command without arguments closes the palette, then runs with an empty record', async () => {
-  const { target, palette, log, runs } = await paletteOn();
+  const { palette, log, runs } = await paletteOn();
   palette.open();
   typeInto($<HTMLInputElement>('.palette-search'), 'metro');
-  assert.equal(press(target, 'Enter', { shift: true }), true, 'Shift+Return confirms like Return');
+  assert.equal(type('Enter', { shift: true }), true, 'Shift+Return confirms like Return');
   assert.deepEqual(log, ['close', 'run metronome']);
   assert.deepEqual(runs[0].args, {});
   assert.equal(palette.isOpen(), false);
@@ -219,9 +223,9 @@ test('a command without arguments closes the palette, then runs with an empty re
 });
 
 test('a command with arguments turns the panel into a form; Return passes every box exactly as typed', async () => {
-  const { core, target, palette, log, runs } = await paletteOn();
+  const { core, palette, log, runs } = await paletteOn();
   palette.open();
-  press(target, 'Enter');
+  type('Enter');
   assert.equal(palette.isOpen(), true);
   assert.deepEqual(log, [], 'choosing a command with arguments runs nothing yet');
   assert.equal($('.palette-title').textContent, 'Section marker');
@@ -244,29 +248,29 @@ test('a command with arguments turns the panel into a form; Return passes every 
   assert.equal(document.activeElement, boxes[0], 'the first box has the focus');
 
   // Up, Down and Tab keep their default in the form.
-  assert.equal(press(target, 'ArrowDown'), false);
-  assert.equal(press(target, 'ArrowUp'), false);
-  assert.equal(press(target, 'Tab'), false);
+  assert.equal(type('ArrowDown'), false);
+  assert.equal(type('ArrowUp'), false);
+  assert.equal(type('Tab'), false);
   boxes[0].value = '  Verse 1 ';
   boxes[2].value = 'Bb';
-  assert.equal(press(target, 'Enter'), true, 'the form is not submitted');
+  assert.equal(type('Enter'), true, 'the form is not submitted');
   assert.deepEqual(log, ['close', 'run section']);
   assert.deepEqual(runs[0].args, { label: '  Verse 1 ', time: '', keySig: 'Bb', tempo: '', newLine: '' });
   assert.equal(palette.isOpen(), false);
 });
 
 test('Esc in a form closes the palette without running the command', async () => {
-  const { target, palette, log } = await paletteOn();
+  const { palette, log } = await paletteOn();
   palette.open();
   typeInto($<HTMLInputElement>('.palette-search'), 'bpm');
-  press(target, 'Enter');
+  type('Enter');
   assert.equal($('.palette-title').textContent, 'Tempo');
   assert.deepEqual(
     [...document.querySelectorAll('.palette-form label span')].map((s) => s.textContent),
     ['Tempo (bpm) *'],
   );
   $<HTMLInputElement>('.palette-form input').value = '90';
-  assert.equal(press(target, 'Escape'), true);
+  assert.equal(type('Escape'), true);
   assert.deepEqual(log, ['close']);
   assert.equal(palette.isOpen(), false);
 });
@@ -304,27 +308,59 @@ test('titles, labels and placeholders from data are set as plain text', async ()
     { id: 'a', title: '<b>Bold</b> & co…', args: [{ name: 'x', label: '<i>x</i>', placeholder: '<u>hint</u>' }] },
     { id: 'b', title: '**not bold**' },
   ];
-  const { target, palette } = await paletteOn('linux', () => odd);
+  const { palette } = await paletteOn('linux', () => odd);
   palette.open();
   assert.deepEqual(titles(), ['<b>Bold</b> & co…', '**not bold**']);
   assert.equal(document.querySelector('.palette b, .palette strong'), null);
-  press(target, 'Enter');
+  type('Enter');
   assert.equal($('.palette-title').textContent, '<b>Bold</b> & co');
   assert.equal($('.palette-form span').textContent, '<i>x</i> *');
   assert.equal($<HTMLInputElement>('.palette-form input').placeholder, '<u>hint</u>');
   assert.equal(document.querySelector('.palette i, .palette u'), null);
 });
 
-test('while the palette is open no key-down reaches the listeners after it', async () => {
-  const { target, palette } = await paletteOn();
+test('the palette reads its keys from its boxes: they go no further, and a key sent to the window reaches nothing', async () => {
+  const { palette, log } = await paletteOn();
   const seen: string[] = [];
-  target.addEventListener('keydown', (e) => seen.push((e as KeyboardEvent).code), true);
-  press(target, 'KeyA');
+  const listener = (e: KeyboardEvent) => seen.push(e.code);
+  document.body.addEventListener('keydown', listener);
+  try {
+    palette.open();
+    for (const code of ['KeyB', 'ArrowDown', 'Tab']) type(code);
+    assert.deepEqual(seen, [], 'no key typed into the search box went past the palette');
+    assert.equal(selectedTitle(), 'Remove section marker');
+    // As a self-test sends its keys: to the window, not into a box.
+    for (const code of ['ArrowDown', 'Enter', 'Escape']) assert.equal(press(window, code), false, code);
+    assert.equal(palette.isOpen(), true, 'the Escape sent to the window left it open');
+    assert.equal(selectedTitle(), 'Remove section marker');
+    assert.deepEqual(log, []);
+
+    type('ArrowUp');
+    type('Enter');
+    assert.equal($('.palette-title').textContent, 'Section marker', 'in the form too');
+    type('KeyV');
+    press(window, 'Escape');
+    assert.equal(palette.isOpen(), true);
+    type('Escape');
+    assert.equal(palette.isOpen(), false);
+    assert.deepEqual(seen, []);
+    assert.deepEqual(log, ['close']);
+  } finally {
+    document.body.removeEventListener('keydown', listener);
+  }
+});
+
+test('a press on the panel outside a box leaves the focus in the box', async () => {
+  const { palette } = await paletteOn();
   palette.open();
-  for (const code of ['KeyB', 'ArrowDown', 'Tab', 'Escape']) press(target, code);
-  assert.equal(palette.isOpen(), false, 'the Escape closed it');
-  press(target, 'KeyC');
-  assert.deepEqual(seen, ['KeyA', 'KeyC']);
+  const search = $<HTMLInputElement>('.palette-search');
+  assert.equal(mouseDown($('.palette')), true);
+  assert.equal(mouseDown(search), false, 'a press in the box itself keeps its default');
+  type('Enter');
+  assert.equal(mouseDown($('.palette-title')), true);
+  assert.equal(mouseDown($('.palette-hint')), true);
+  assert.equal(mouseDown($('.palette-form label span')), true);
+  assert.equal(palette.isOpen(), true);
 });
 
 test('on the page window: a key at the search box is the palette\'s, and goes no further', async () => {
@@ -340,7 +376,7 @@ test('on the page window: a key at the search box is the palette\'s, and goes no
   });
   const later: string[] = [];
   const listener = (e: KeyboardEvent) => later.push(e.code);
-  window.addEventListener('keydown', listener, true);
+  window.addEventListener('keydown', listener);
   try {
     palette.open();
     const box = $<HTMLInputElement>('.palette-search');
@@ -348,12 +384,32 @@ test('on the page window: a key at the search box is the palette\'s, and goes no
     assert.equal(selectedTitle(), 'Remove section marker');
     press(box, 'Enter');
     assert.deepEqual(log, ['close', 'run removeSection']);
-    assert.deepEqual(later, [], 'no later window listener saw a key');
+    assert.deepEqual(later, [], 'the window saw no key come back up from the box');
   } finally {
-    window.removeEventListener('keydown', listener, true);
+    window.removeEventListener('keydown', listener);
     palette.close();
   }
 });
+
+// A key typed into the focused box while the shell runs on a window of its
+// own: as on the page, the window's capture listeners (the shell's key
+// routing) see it first, then the box.
+function typeInShell(t: ShellCase, code: string, flags: Flags = {}): boolean {
+  const focused = document.activeElement;
+  assert.ok(focused instanceof HTMLInputElement, `a box has the focus, not ${focused?.tagName}`);
+  const event = new KeyboardEvent('keydown', {
+    code,
+    shiftKey: flags.shift ?? false,
+    ctrlKey: flags.ctrl ?? false,
+    altKey: flags.alt ?? false,
+    metaKey: flags.meta ?? false,
+    bubbles: true,
+    cancelable: true,
+  });
+  t.target.dispatchEvent(event);
+  focused.dispatchEvent(event);
+  return event.defaultPrevented;
+}
 
 interface ShellCase {
   shell: AppShell;
@@ -386,7 +442,7 @@ async function shellCase(): Promise<ShellCase> {
     createScoreView: async () => view,
     createAudioStrip: () => strip,
     createPalette: (options) =>
-      (palette = CommandPalette({ ...options, search: (query) => core.searchCommands(query), keyTarget: target })),
+      (palette = CommandPalette({ ...options, search: (query) => core.searchCommands(query) })),
     createHelpView: (options) => (help = HelpView({ ...options, keyTarget: target })),
     createSongFlows: (): SongFlowsPart => ({
       pickSong: async () => undefined,
@@ -425,7 +481,7 @@ test('in the shell: Ctrl+K opens the palette, and a chosen command gives two ref
   assert.equal(t.palette.isOpen(), true, 'the palette effect opened it');
   typeInto($<HTMLInputElement>('.palette-search'), 'metronome');
   t.log.length = 0;
-  assert.equal(press(t.target, 'Enter'), true);
+  assert.equal(typeInShell(t, 'Enter'), true);
   assert.deepEqual(
     t.log.filter((l) => l === 'view show' || l.startsWith('runCommand')),
     ['view show', 'runCommand metronome', 'view show'],
@@ -445,13 +501,33 @@ test('in the shell: keys typed into the palette never reach the editor, nor does
   press(t.target, 'ArrowLeft', { shift: true });
   assert.deepEqual(t.engine.selection(), [1, 2]);
   t.palette.open();
-  for (const code of ['Digit7', 'Space', 'ArrowDown', 'Backspace', 'KeyH']) press(t.target, code);
-  press(t.target, 'Escape');
+  for (const code of ['Digit7', 'Space', 'ArrowDown', 'Backspace', 'KeyH']) typeInShell(t, code);
+  typeInShell(t, 'Escape');
   await flush();
   assert.equal(t.palette.isOpen(), false);
   assert.equal(t.engine.entries.length, 2);
   assert.deepEqual(t.engine.selection(), [1, 2], 'the Esc that closed the palette kept the selection');
   assert.deepEqual(t.notices(), []);
+});
+
+test('in the shell: a key sent to the window while the palette is open reaches neither the editor nor the palette', async () => {
+  const t = await shellCase();
+  press(t.target, 'Digit3');
+  press(t.target, 'ArrowLeft', { shift: true });
+  t.palette.open();
+  const shows = t.view.shows.length;
+  // As the self-test sends its keys: to the window, into no box.
+  for (const code of ['Digit7', 'ArrowDown', 'Enter', 'Escape']) assert.equal(press(t.target, code), false, code);
+  press(t.target, 'Escape', { shift: true });
+  await flush();
+  assert.equal(t.palette.isOpen(), true, 'the palette stays open');
+  assert.equal(selectedTitle(), 'Section marker…', 'its selection did not move');
+  assert.equal(t.engine.entries.length, 1);
+  assert.deepEqual(t.engine.selection(), [0, 1]);
+  assert.equal(t.view.shows.length, shows, 'no refresh');
+  typeInShell(t, 'Escape');
+  assert.equal(t.palette.isOpen(), false);
+  assert.deepEqual(t.engine.selection(), [0, 1], 'the Esc typed into the palette closed it and nothing else');
 });
 
 test('in the shell: choosing Save closes the palette and saves as the key does', async () => {
@@ -460,7 +536,7 @@ test('in the shell: choosing Save closes the palette and saves as the key does',
   t.palette.open();
   typeInto($<HTMLInputElement>('.palette-search'), 'save');
   assert.deepEqual(titles(), ['Save', 'Save as…']);
-  press(t.target, 'Enter');
+  typeInShell(t, 'Enter');
   await flush();
   assert.equal(t.palette.isOpen(), false);
   assert.deepEqual(t.host.named('pick_save').map((c) => c.args.suggested), ['Untitled.brindlet']);
@@ -476,7 +552,7 @@ test('in the shell: choosing Help closes the palette, then the help view opens; 
 
   t.palette.open();
   typeInto($<HTMLInputElement>('.palette-search'), 'help');
-  press(t.target, 'Enter');
+  typeInShell(t, 'Enter');
   await flush();
   assert.equal(t.palette.isOpen(), false);
   assert.equal(t.help.isOpen(), true, 'the help effect ran after the palette closed');
@@ -568,7 +644,6 @@ test('with the stylesheets, the open overlays sit above the page and the guide s
     search: (query) => core.searchCommands(query),
     run: () => undefined,
     onClose: () => undefined,
-    keyTarget: target,
   });
   const help = HelpView({ keymap: core.keymap(), onClose: () => undefined, keyTarget: target });
   const paletteBackdrop = $('.palette-backdrop');
@@ -582,7 +657,7 @@ test('with the stylesheets, the open overlays sit above the page and the guide s
   const list = $('.palette-list');
   assert.atMost(list.getBoundingClientRect().height, innerHeight / 2 + 9, 'the list is at most half the window high, with its padding');
   assert.ok(list.scrollHeight > list.clientHeight, 'thirty rows scroll in the list');
-  press(target, 'ArrowUp');
+  type('ArrowUp');
   const last = $('.palette-list li.selected').getBoundingClientRect();
   const box = list.getBoundingClientRect();
   assert.ok(last.top >= box.top - 1 && last.bottom <= box.bottom + 1, 'the selected last row is scrolled into view');
