@@ -5,19 +5,20 @@
 import type { Core, EditorEngine } from '../../../../web/core/core.ts';
 import type { CommandArgs, PaletteCommand, Platform } from '../../../../web/core/types.ts';
 import { startShell, type AppShell } from '../../../../web/shell/app-shell.ts';
-import { HelpView } from '../../../../web/shell/help-view.ts';
+import { HelpView, userGuide } from '../../../../web/shell/help-view.ts';
+import { renderMarkdown } from '../../../../web/shell/markdown.ts';
 import { CommandPalette } from '../../../../web/shell/palette-window.ts';
 import type { AudioStripPart, ShellComponents, SongFlowsPart } from '../../../../web/shell/parts.ts';
 import helpCss from '../../../../web/shell/help.css' with { type: 'text' };
 import paletteCss from '../../../../web/shell/palette.css' with { type: 'text' };
+import shellCss from '../../../../web/shell/shell.css' with { type: 'text' };
 import { FakeHost, FakeScoreView, FakeSongPlayer, flush, freshPage, loadCore } from '../shell/fakes.ts';
 import { assert, test } from '../suite.ts';
 
 type Flags = Partial<Record<'shift' | 'ctrl' | 'alt' | 'meta', boolean>>;
 
-// Sends a key-down to a target; answers whether its default was prevented.
-function press(target: EventTarget, code: string, flags: Flags = {}): boolean {
-  const event = new KeyboardEvent('keydown', {
+function keyDown(code: string, flags: Flags = {}): KeyboardEvent {
+  return new KeyboardEvent('keydown', {
     code,
     shiftKey: flags.shift ?? false,
     ctrlKey: flags.ctrl ?? false,
@@ -26,6 +27,11 @@ function press(target: EventTarget, code: string, flags: Flags = {}): boolean {
     bubbles: true,
     cancelable: true,
   });
+}
+
+// Sends a key-down to a target; answers whether its default was prevented.
+function press(target: EventTarget, code: string, flags: Flags = {}): boolean {
+  const event = keyDown(code, flags);
   target.dispatchEvent(event);
   return event.defaultPrevented;
 }
@@ -397,15 +403,7 @@ test('on the page window: a key at the search box is the palette\'s, and goes no
 function typeInShell(t: ShellCase, code: string, flags: Flags = {}): boolean {
   const focused = document.activeElement;
   assert.ok(focused instanceof HTMLInputElement, `a box has the focus, not ${focused?.tagName}`);
-  const event = new KeyboardEvent('keydown', {
-    code,
-    shiftKey: flags.shift ?? false,
-    ctrlKey: flags.ctrl ?? false,
-    altKey: flags.alt ?? false,
-    metaKey: flags.meta ?? false,
-    bubbles: true,
-    cancelable: true,
-  });
+  const event = keyDown(code, flags);
   t.target.dispatchEvent(event);
   focused.dispatchEvent(event);
   return event.defaultPrevented;
@@ -628,16 +626,10 @@ test('the help view shows the rendered guide in its overlay; only the backdrop c
   assert.deepEqual(closes, [1], 'closing a closed help view calls nothing');
 });
 
-test('with the stylesheets, the open overlays sit above the page and the guide scrolls in its panel', async () => {
+// A palette and a help view on the page that run nothing, the help view's key
+// listener on a target of its own.
+async function quietOverlays(): Promise<{ palette: CommandPalette; help: HelpView }> {
   const core = await loadCore();
-  freshPage();
-  if (!document.getElementById('overlay-style')) {
-    const style = document.createElement('style');
-    style.id = 'overlay-style';
-    style.textContent = `${paletteCss}\n${helpCss}`;
-    document.head.append(style);
-  }
-  const target = new EventTarget();
   const palette = CommandPalette({
     keymap: core.keymap(),
     platform: 'linux',
@@ -645,7 +637,23 @@ test('with the stylesheets, the open overlays sit above the page and the guide s
     run: () => undefined,
     onClose: () => undefined,
   });
-  const help = HelpView({ keymap: core.keymap(), onClose: () => undefined, keyTarget: target });
+  return { palette, help: HelpView({ keymap: core.keymap(), onClose: () => undefined, keyTarget: new EventTarget() }) };
+}
+
+// A fresh page with the page's stylesheet and the overlays' rules.
+function freshPageWithOverlayStyles(): void {
+  freshPage();
+  if (!document.getElementById('overlay-style')) {
+    const style = document.createElement('style');
+    style.id = 'overlay-style';
+    style.textContent = `${paletteCss}\n${helpCss}`;
+    document.head.append(style);
+  }
+}
+
+test('with the stylesheets, the open overlays sit above the page and the guide scrolls in its panel', async () => {
+  freshPageWithOverlayStyles();
+  const { palette, help } = await quietOverlays();
   const paletteBackdrop = $('.palette-backdrop');
   const helpBackdrop = $('.help-backdrop');
   assert.equal(getComputedStyle(paletteBackdrop).display, 'none', 'hidden despite its flex rule');
@@ -673,4 +681,92 @@ test('with the stylesheets, the open overlays sit above the page and the guide s
   guide.scrollTop = 400;
   assert.ok(guide.scrollTop > 0, 'the panel scrolls');
   help.close();
+});
+
+// Both overlays open in a frame of the given width, under the program's own
+// stylesheet: the frame's window is as wide as the frame, so its vw units are.
+function overlaysAt(width: number): { palette: DOMRect; help: DOMRect; hint: DOMRect } {
+  const frame = document.createElement('iframe');
+  frame.style.cssText = `position: fixed; left: 0; top: 0; width: ${width}px; height: 700px; border: 0`;
+  document.body.append(frame);
+  try {
+    const doc = frame.contentDocument!;
+    doc.open();
+    doc.write('<!doctype html><html><head></head><body></body></html>');
+    doc.close();
+    const style = doc.createElement('style');
+    style.textContent = `${shellCss}\n${paletteCss}\n${helpCss}`;
+    doc.head.append(style);
+    doc.body.innerHTML =
+      '<div class="palette-backdrop"><div class="palette"><input class="palette-search">' +
+      '<ul class="palette-list"><li><span>Section marker…</span><kbd></kbd></li></ul></div></div>' +
+      `<div class="help-backdrop"><article class="help">${renderMarkdown(userGuide)}</article>` +
+      '<div class="help-hint">Esc to close · arrows and Page Up/Down to scroll</div></div>';
+    assert.equal(frame.contentWindow!.innerWidth, width);
+    const rect = (selector: string) => doc.querySelector(selector)!.getBoundingClientRect();
+    return { palette: rect('.palette'), help: rect('.help'), hint: rect('.help-hint') };
+  } finally {
+    frame.remove();
+  }
+}
+
+test('the palette and the help panel stay inside the window at every width, their shadows included', () => {
+  const shadow = 8;
+  for (const width of [360, 480, 600, 622, 700, 800, 891, 950, 974, 1100, 1400]) {
+    const { palette, help, hint } = overlaysAt(width);
+    assert.ok(Math.abs(palette.width - Math.min(560, 0.9 * width)) < 0.5, `${width} px: the palette is ${palette.width} px wide`);
+    assert.ok(Math.abs(help.width - Math.min(820, 0.92 * width)) < 0.5, `${width} px: the help panel is ${help.width} px wide`);
+    for (const [name, box] of [['palette', palette], ['help panel', help]] as const) {
+      assert.ok(box.left >= 0 && box.right + shadow <= width, `${width} px: the ${name} spans ${box.left}–${box.right}`);
+    }
+    assert.ok(hint.left >= 0 && hint.right <= width, `${width} px: the hint spans ${hint.left}–${hint.right}`);
+  }
+});
+
+test('Select All marks no text of the page, while the text boxes and the guide still take selections and typing', async () => {
+  freshPageWithOverlayStyles();
+  document.getElementById('score')!.textContent = 'E string fret 3';
+  const chip = document.createElement('span');
+  chip.className = 'chip duration';
+  chip.textContent = 'quarter';
+  document.getElementById('status')!.append(chip);
+  document.getElementById('status')!.hidden = false;
+  const notice = document.createElement('div');
+  notice.className = 'notice';
+  notice.textContent = 'Upper octave off';
+  document.getElementById('notices')!.append(notice);
+  const { palette, help } = await quietOverlays();
+  const selectable = (element: Element) => getComputedStyle(element).getPropertyValue('-webkit-user-select');
+  const selection = getSelection()!;
+  try {
+    for (const selector of ['#score', '#status .chip', '#notices .notice', '.palette-list li']) {
+      if (selector === '.palette-list li') palette.open();
+      assert.equal(selectable($(selector)), 'none', selector);
+    }
+    palette.close();
+    (document.activeElement as HTMLElement | null)?.blur();
+    selection.removeAllRanges();
+    document.execCommand('selectAll');
+    assert.equal(selection.toString(), '', 'nothing of the page is selected');
+
+    palette.open();
+    const box = $<HTMLInputElement>('.palette-search');
+    assert.equal(selectable(box), 'text');
+    box.value = 'tuning';
+    document.execCommand('selectAll');
+    assert.deepEqual([box.selectionStart, box.selectionEnd], [0, 6], 'Select All in the box selects its text');
+    document.execCommand('insertText', false, 'capo');
+    assert.equal(box.value, 'capo', 'and typing replaces it');
+    palette.close();
+
+    help.open();
+    assert.equal(selectable($('.help')), 'text', 'the guide can be selected from');
+    selection.removeAllRanges();
+    document.execCommand('selectAll');
+    assert.ok(selection.toString().includes('tab and notation editor'), 'Select All takes the guide text');
+    assert.ok(!selection.toString().includes('E string fret 3'), 'and nothing of the score behind it');
+  } finally {
+    selection.removeAllRanges();
+    help.close();
+  }
 });
