@@ -27,7 +27,9 @@ Expected<std::string> readWholeFile(const std::string& path);
 // followed to its target, and an existing file keeps its permissions; a file
 // the user may not write is refused as a write in place would be. Only when
 // the folder takes no new file (read-only folder, writable file) is the file
-// written in place. Answers the error text of a failure, or nothing.
+// written in place, and then only once the room for the new contents is
+// reserved, so that a full disk still leaves the old file whole. Answers the
+// error text of a failure, or nothing.
 std::optional<std::string> writeWholeFile(const std::string& path, std::string_view bytes);
 
 // Creates a folder together with every missing folder above it.
