@@ -299,6 +299,7 @@ class EngineBinding {
     return compactJson([&taken](JsonWriter& w) { writeEffectsJson(w, taken); });
   }
   unsigned revision() const { return engine_.revision(); }
+  unsigned changes() const { return engine_.changes(); }
   std::string load(const std::string& docJson) {
     Expected<TabDocument> doc = documentOf(docJson);
     if (!doc) return errorAnswer(doc.error());
@@ -538,6 +539,7 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
       .function("selection", &EngineBinding::selection)
       .function("takeEffects", &EngineBinding::takeEffects)
       .function("revision", &EngineBinding::revision)
+      .function("changes", &EngineBinding::changes)
       .function("load", &EngineBinding::load)
       .function("markSaved", &EngineBinding::markSaved)
       .function("undo", &EngineBinding::undo)

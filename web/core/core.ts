@@ -59,6 +59,7 @@ export interface EditorEngineModule {
   selection(): string;
   takeEffects(): string;
   revision(): number;
+  changes(): number;
   // Record of true.
   load(docJson: string): string;
   markSaved(): void;
@@ -131,6 +132,9 @@ export interface EditorEngine {
   // Changes with every change of the document; an unchanged revision means
   // an unchanged document.
   readonly revision: number;
+  // Changes every time something marks the document unsaved (an edit, undo,
+  // redo, the song, its loop or speed), also when it was unsaved already.
+  readonly changes: number;
   // Written after a reconnect: the cursor is clamped to the entry count.
   cursor: number;
   readonly upperOctave: boolean;
@@ -420,6 +424,9 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     },
     get revision() {
       return engine.revision();
+    },
+    get changes() {
+      return engine.changes();
     },
     get cursor() {
       return engine.cursor();

@@ -50,7 +50,7 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
     }
     // Taken after the dialog, so edits made while it was open are saved too.
     const contents = engine.fileText();
-    const revision = engine.revision;
+    const changes = engine.changes;
     try {
       await host.invoke('write_text', { path: target, contents });
     } catch (e) {
@@ -58,9 +58,10 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
       return;
     }
     currentPath = target;
-    // An edit that came in while the file was written is in no file: the
+    // Whatever marked the document unsaved while the file was written (an
+    // edit, the song's loop or speed, another song) is in no file: the
     // document stays unsaved.
-    if (engine.revision === revision) engine.markSaved();
+    if (engine.changes === changes) engine.markSaved();
     refresh([`Saved ${displayName(currentPath)}`]);
   }
 

@@ -143,10 +143,17 @@ class EditorEngine {
   // load), so that an unchanged revision means an unchanged document and a
   // refresh can keep what it built from it.
   unsigned revision() const { return revision_; }
+  // Changes every time something marks the document unsaved (a recorded
+  // step, undo, redo, a change of the song, its loop or its speed), also
+  // when it was unsaved already. A save that finds it unchanged after its
+  // write knows the file holds everything.
+  unsigned changes() const { return changes_; }
 
   // --- Inputs handled here
   void load(TabDocument newDoc);
   void markSaved();
+  // Sets the unsaved flag for a change that a save must not hide.
+  void markChanged();
   // Writes back the editing state of a reconnect. A bad value is refused with
   // its text and nothing is written; the triplet and tuplet modes exclude
   // each other, so giving both on is refused too.
@@ -319,6 +326,7 @@ class EditorEngine {
   void restore(std::vector<UndoStep>& from, std::vector<UndoStep>& to, const char* emptyText);
 
   unsigned revision_ = 0;
+  unsigned changes_ = 0;
 };
 
 }  // namespace brindlet
