@@ -16,9 +16,19 @@ function rig() {
   const notices: string[][] = [];
   const flags: boolean[] = [];
   const written: string[] = [];
+  const asked: string[] = [];
+  let quits = 0;
   let finishWrite: (() => void) | undefined;
   const host = {
     invoke: async <T>(name: string, args: Record<string, unknown> = {}): Promise<T> => {
+      if (name === 'confirm_discard') {
+        asked.push(String(args.message));
+        return false as T;
+      }
+      if (name === 'force_quit') {
+        quits += 1;
+        return null as T;
+      }
       if (name === 'write_text') {
         written.push(String(args.contents));
         await new Promise<void>((resolve) => (finishWrite = resolve));
@@ -49,6 +59,8 @@ function rig() {
     notices,
     flags,
     written,
+    asked,
+    quits: () => quits,
     at: (seconds: number) => (position = seconds),
     // Starts a save and waits until its write has begun; answers the save
     // in a record, since an async function would wait for it.
@@ -119,4 +131,26 @@ test('a save with nothing changed during its write marks the work saved', async 
   await saving;
   assert.equal(r.engine.dirty, false);
   assert.deepEqual(r.flags, [true, false]);
+});
+
+test('a close request asks on a page that has not yet told the host its flag', async () => {
+  // A page shown again after its process died, with nothing brought back:
+  // the host still counts the work of before as unsaved.
+  const reloaded = rig();
+  await reloaded.files.onCloseRequested();
+  assert.deepEqual(reloaded.asked, ['"riff.brindlet" has unsaved changes. Discard them?']);
+  assert.equal(reloaded.quits(), 0, 'Cancel keeps the window');
+
+  // Once the page has sent its flag, the host's follows it: a clean
+  // document quits without a question.
+  const saved = rig();
+  key(saved.engine, 'Digit3');
+  await saved.files.syncTitle();
+  const { saving } = await saved.startSave();
+  saved.finishWrite();
+  await saving;
+  assert.deepEqual(saved.flags, [true, false]);
+  await saved.files.onCloseRequested();
+  assert.deepEqual(saved.asked, []);
+  assert.equal(saved.quits(), 1);
 });
