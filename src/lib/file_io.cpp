@@ -16,7 +16,6 @@ namespace {
 constexpr const char* nulInPath = "the path contains a NUL character";
 constexpr const char* notRegular = "not a regular file";
 constexpr const char* shortWrite = "failed to write whole buffer";
-constexpr const char* tooLarge = "the file is larger than 1 GiB, the most that can be read";
 
 // Closes a descriptor once, remembering whether the close itself failed.
 class Fd {
@@ -149,7 +148,7 @@ std::optional<std::string> checkPath(const std::string& path) {
   return std::nullopt;
 }
 
-Expected<std::string> readWholeFile(const std::string& path) {
+Expected<std::string> readWholeFile(const std::string& path, const ReadLimit& limit) {
   if (auto error = checkPath(path)) return Failure{*error};
   // O_NONBLOCK keeps the open of a FIFO without a writer from waiting.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -160,7 +159,7 @@ Expected<std::string> readWholeFile(const std::string& path) {
   if (!S_ISREG(st.st_mode)) return Failure{notRegular};
   // Refused before anything is allocated: a file of this size (or a sparse
   // one claiming terabytes) would exhaust memory and end the program.
-  if (static_cast<std::uint64_t>(st.st_size) > maxReadSize) return Failure{tooLarge};
+  if (static_cast<std::uint64_t>(st.st_size) > limit.bytes) return Failure{limit.refusal};
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
@@ -173,7 +172,7 @@ Expected<std::string> readWholeFile(const std::string& path) {
     if (n == 0) break;
     // A file that grows while it is read, or one whose size the system does
     // not know in advance, meets the same limit.
-    if (bytes.size() + static_cast<std::size_t>(n) > maxReadSize) return Failure{tooLarge};
+    if (bytes.size() + static_cast<std::size_t>(n) > limit.bytes) return Failure{limit.refusal};
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;
