@@ -447,6 +447,7 @@ class EngineBinding {
     return answerOf(engine_.openFile(utf8Of(text)), writeOptionalSavedAudio);
   }
   val fileText() const { return stringOf(engine_.fileText()); }
+  val keptText() const { return stringOf(engine_.keptText()); }
   val textTab() const { return stringOf(engine_.textTab()); }
 
  private:
@@ -572,6 +573,7 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
       .function("viewModel", &EngineBinding::viewModel)
       .function("openFile", &EngineBinding::openFile)
       .function("fileText", &EngineBinding::fileText)
+      .function("keptText", &EngineBinding::keptText)
       .function("textTab", &EngineBinding::textTab);
   emscripten::function("readSettings", &brindlet::readSettingsJson);
   emscripten::function("settingsOverrides", &brindlet::settingsOverridesJson);

@@ -101,6 +101,7 @@ export interface EditorEngineModule {
   // Record of the song link or null.
   openFile(text: string): string;
   fileText(): string;
+  keptText(): string;
   textTab(): string;
   delete(): void;
 }
@@ -161,6 +162,9 @@ export interface EditorEngine {
   openFile(text: string): SavedAudio | null;
   // The document file text of the document with its song link.
   fileText(): string;
+  // The same without white space (a quarter of the length), which openFile
+  // reads too: the work as the page keeps it in its window storage.
+  keptText(): string;
   // The plain-text tab of the document.
   textTab(): string;
   // The note length, switches and modes; each written as `restoreEditing` writes it.
@@ -461,6 +465,7 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     },
     openFile: (text) => answer<SavedAudio | null>(engine.openFile(text)),
     fileText: () => engine.fileText(),
+    keptText: () => engine.keptText(),
     textTab: () => engine.textTab(),
     get duration() {
       return engine.duration();

@@ -421,16 +421,16 @@ test('a snapshot that cannot be stored keeps the page: no reload', async () => {
   assert.deepEqual(r.notices, []);
 });
 
-// An engine whose document file texts are counted.
+// An engine whose kept texts are counted.
 function countingEngine(): { engine: EditorEngine; texts: () => number } {
   const engine = engineOf({ platform: 'linux' });
   let texts = 0;
   const counted = new Proxy(engine, {
     get(target, name) {
-      if (name === 'fileText')
+      if (name === 'keptText')
         return () => {
           texts += 1;
-          return target.fileText();
+          return target.keptText();
         };
       const value = Reflect.get(target, name, target);
       return typeof value === 'function' ? value.bind(target) : value;
@@ -548,7 +548,7 @@ test('a burst of keys on a large document keeps its text once, after a pause', a
 
 test('a document too large for the storage is not kept; the reloaded page says so', async () => {
   const storage = new MemoryStorage();
-  storage.limit = 3000;
+  storage.limit = 600;
   const { after, restored } = await keptThenReloaded((r) => {
     r.engine.load(docOf([3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9]));
     r.engine.key(fret('Digit3'));

@@ -15,8 +15,10 @@ import { failureText } from './shell-host.ts';
 export const reconnectKey = 'brindlet-reconnect';
 // The kept work: the editing state as JSON (a ReconnectSnapshot without its
 // file, or with `file` false when the document could not be kept), and the
-// document file text under a key of its own, so that a cursor move rewrites
-// only the small part and the large one is stored without escaping.
+// document file text without white space under a key of its own, so that a
+// cursor move rewrites only the small part and the large one is stored
+// without escaping. The storage holds about five million characters: a
+// document of some 80,000 entries.
 export const keptStateKey = 'brindlet-kept-state';
 export const keptFileKey = 'brindlet-kept-file';
 // Up to this many entries the work is kept at once, inside the refresh that
@@ -307,7 +309,7 @@ function keeper(
       if (mark !== keptMark) {
         const begun = clock();
         try {
-          storage().setItem(keptFileKey, engine.fileText());
+          storage().setItem(keptFileKey, engine.keptText());
           tooLarge = false;
         } catch {
           // Over the storage's limit: say so rather than keep an older text.

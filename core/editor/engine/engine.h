@@ -166,6 +166,9 @@ class EditorEngine {
   Expected<std::optional<SavedAudio>> openFile(std::string_view text);
   // The document file text of the document with the song link.
   std::string fileText() const;
+  // The same without white space, which openFile reads too: the work as the
+  // page keeps it in its window storage, where room is scarce.
+  std::string keptText() const;
   // The plain-text tab of the document.
   std::string textTab() const;
 

@@ -246,6 +246,22 @@ TEST(FileFormat, ReadsBackWhatItWrites) {
   }
 }
 
+TEST(FileFormat, TheCompactTextReadsBackAsTheFileTextDoes) {
+  for (const auto& audio : {std::optional<SavedAudio>{}, std::optional<SavedAudio>{kSong}}) {
+    for (const TabDocument& doc : {newDocument(), everyOptionalMember()}) {
+      const std::string compact = serializeDocumentCompact(doc, audio);
+      Json tree;
+      ASSERT_TRUE(parseJson(compact, tree));
+      EXPECT_EQ(compact, writeJson(tree, 0)) << "no white space";
+      EXPECT_LT(compact.size() * 2, serializeDocument(doc, audio).size());
+      Expected<ParsedDocument> back = parseDocument(compact);
+      ASSERT_TRUE(back.ok()) << back.error();
+      EXPECT_EQ(back->doc, doc);
+      EXPECT_EQ(back->audio, audio);
+    }
+  }
+}
+
 // A version-2 file around the given document JSON (a new document when empty).
 std::string fileWith(const std::string& version, const std::string& doc = "", const std::string& audio = "") {
   std::string text = R"({"format": "brindlet", )";
