@@ -445,8 +445,8 @@ const fret = (code: string) => ({ code });
 // A page whose work is kept as it changes (its start-up restore found
 // nothing), then a page started on the same window storage after the first
 // one's process died.
-async function keptThenReloaded(work: (r: Rig) => void, storage = new MemoryStorage()) {
-  const before = rig({}, { page: { storage } });
+async function keptThenReloaded(work: (r: Rig) => void, storage = new MemoryStorage(), engine?: EditorEngine) {
+  const before = rig({}, { page: { storage }, ...(engine ? { engine } : {}) });
   assert.equal(await before.flows.restoreAfterReconnect(), false);
   work(before);
   const after = rig({}, { page: { storage } });
@@ -549,12 +549,27 @@ test('a burst of keys on a large document keeps its text once, after a pause', a
 test('a document too large for the storage is not kept; the reloaded page says so', async () => {
   const storage = new MemoryStorage();
   storage.limit = 600;
+  const { engine, texts } = countingEngine();
   const { after, restored } = await keptThenReloaded((r) => {
     r.engine.load(docOf([3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9]));
     r.engine.key(fret('Digit3'));
     r.flows.keepWork!();
     mock.timers.tick(60000);
-  }, storage);
+    // Growing, it is not serialised again; once smaller it is tried again.
+    r.engine.key(fret('Digit5'));
+    r.flows.keepWork!();
+    mock.timers.tick(60000);
+    assert.equal(texts(), 1);
+    r.engine.key(fret('Backspace'));
+    r.engine.key(fret('Backspace'));
+    r.flows.keepWork!();
+    mock.timers.tick(60000);
+    assert.equal(texts(), 2);
+    r.engine.load(docOf([3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9]));
+    r.engine.key(fret('Digit3'));
+    r.flows.keepWork!();
+    mock.timers.tick(60000);
+  }, storage, engine);
   assert.equal(restored, true);
   assert.deepEqual(after.notices, [[`${keptFailure}the document was too large to keep`]]);
   assert.equal(after.engine.entryCount, 0);

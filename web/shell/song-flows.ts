@@ -291,7 +291,9 @@ function keeper(
   // the document file text (document revision, unsaved-change count, song).
   let keptState: string | null = null;
   let keptMark: string | null = null;
-  let tooLarge = false;
+  // Set while the document is too large to keep: the entry count at which
+  // the storage refused it. A document no smaller is not serialised again.
+  let refusedAt: number | null = null;
   let cost = 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
 
@@ -306,20 +308,20 @@ function keeper(
     const mark = markOf();
     const state = editingState();
     try {
-      if (mark !== keptMark) {
+      if (mark !== keptMark && (refusedAt === null || engine.entryCount < refusedAt)) {
         const begun = clock();
         try {
           storage().setItem(keptFileKey, engine.keptText());
-          tooLarge = false;
+          refusedAt = null;
         } catch {
           // Over the storage's limit: say so rather than keep an older text.
           storage().removeItem(keptFileKey);
-          tooLarge = true;
+          refusedAt = engine.entryCount;
         }
         cost = clock() - begun;
-        keptMark = mark;
       }
-      storage().setItem(keptStateKey, JSON.stringify(tooLarge ? { ...state, file: false } : state));
+      keptMark = mark;
+      storage().setItem(keptStateKey, JSON.stringify(refusedAt !== null ? { ...state, file: false } : state));
       keptState = stateOf();
     } catch {
       // The storage refuses even the small record; the next change tries again.
@@ -342,7 +344,7 @@ function keeper(
       }
       const documentChanged = markOf() !== keptMark;
       if (!documentChanged && stateOf() === keptState) return;
-      if (documentChanged && (tooLarge || engine.entryCount > keepAtOnceEntries))
+      if (documentChanged && (refusedAt !== null || engine.entryCount > keepAtOnceEntries))
         timer = setTimeout(keep, Math.max(keepPauseMs, 8 * cost));
       else keep();
     },
