@@ -52,6 +52,11 @@ std::string serializeDocumentCompact(const TabDocument& doc, const std::optional
   return serializeWrapper(doc, audio, 0);
 }
 
+bool mayBeginDocument(std::string_view head) {
+  const std::size_t first = head.find_first_not_of(" \t\n\r");
+  return first == std::string_view::npos || head[first] == '{';
+}
+
 // The wrapper is read in one pass over the text, the document straight into
 // the model. Its members may stand in any order and the checks answer in
 // their fixed order, so each member is only noted here and judged at the end;

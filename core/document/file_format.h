@@ -39,4 +39,10 @@ std::string serializeDocumentCompact(const TabDocument& doc, const std::optional
 // that does not pass its checks is dropped without a word.
 Expected<ParsedDocument> parseDocument(std::string_view text);
 
+// Whether a text that begins with `head` may still be a document file: its
+// first character other than JSON white space opens an object, or `head`
+// holds none yet. parseDocument refuses any other text as "This isn't a
+// Brindlet file", so a caller may refuse it from its first characters.
+bool mayBeginDocument(std::string_view head);
+
 }  // namespace brindlet

@@ -442,8 +442,15 @@ class EngineBinding {
     return out;
   }
 
-  // The document file texts of the engine's document.
+  // The document file texts of the engine's document. A text that can't be
+  // a document is refused from its first characters, before all of it is
+  // copied into the module's memory (which never shrinks again): a large
+  // file of NUL bytes costs a copy of its start.
   std::string openFile(const val& text) {
+    constexpr std::size_t head = 4096;
+    if (text["length"].as<std::size_t>() > head &&
+        !mayBeginDocument(utf8Of(text.call<val>("slice", 0, head))))
+      return errorAnswer(notABrindletFile);
     return answerOf(engine_.openFile(utf8Of(text)), writeOptionalSavedAudio);
   }
   val fileText() const { return stringOf(engine_.fileText()); }

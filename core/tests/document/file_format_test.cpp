@@ -246,6 +246,19 @@ TEST(FileFormat, ReadsBackWhatItWrites) {
   }
 }
 
+TEST(FileFormat, ATextIsKnownNotToBeADocumentFromItsFirstCharacter) {
+  for (const std::string& head : {std::string(""), std::string(" \n\t\r "), std::string("{"),
+                                  std::string("\n  {\"format\""), std::string(" {[")}) {
+    EXPECT_TRUE(mayBeginDocument(head)) << head;
+  }
+  for (const std::string& head : {std::string(4096, '\0'), std::string("  ["), std::string("\xEF\xBB\xBF{"),
+                                  std::string("\f{"), std::string("null")}) {
+    EXPECT_FALSE(mayBeginDocument(head)) << head;
+    // The reader refuses every such text as not a document.
+    EXPECT_EQ(parseDocument(head + serializeDocument(newDocument())).error(), notABrindletFile) << head;
+  }
+}
+
 TEST(FileFormat, TheCompactTextReadsBackAsTheFileTextDoes) {
   for (const auto& audio : {std::optional<SavedAudio>{}, std::optional<SavedAudio>{kSong}}) {
     for (const TabDocument& doc : {newDocument(), everyOptionalMember()}) {
