@@ -12,8 +12,8 @@ import { join } from 'node:path';
 
 import type { TabEntry, TabNote } from '../../web/core/types.ts';
 import { loadCore } from '../node/load-core.ts';
-import { e2eProgram, programEnv, startProgram, startXServer, stopAll, tempFolder, type XServer } from './harness.ts';
-import type { SuiteReport } from './page/suite-report.ts';
+import { e2eProgram, startXServer, stopAll, tempFolder, type XServer } from './harness.ts';
+import { runPageSuite, type SuiteRun } from './page-suite-run.ts';
 
 // alphaTab's import of the score text is measured up to this many entries,
 // its layout and drawing of every system up to the second number: past it
@@ -44,66 +44,41 @@ function webProcessOf(pid: number): number | null {
   }
 }
 
-interface Run {
-  report: SuiteReport | undefined;
-  problem: string;
+interface Opened {
+  run: SuiteRun;
   hostPeakMiB: number;
   webPeakMiB: number;
   // The web view's resident size over time: [epoch ms, MiB].
   webSamples: [number, number][];
 }
 
-async function openOnce(server: XServer, path: string): Promise<Run> {
-  const dir = tempFolder();
+async function openOnce(server: XServer, path: string): Promise<Opened> {
+  // The peaks are read while the processes live: VmHWM is the largest
+  // resident size a process has had.
+  let hostPeak = 0;
+  let webPeak = 0;
+  let web: number | null = null;
+  const webSamples: [number, number][] = [];
+  let sample: NodeJS.Timeout | undefined;
   try {
-    const results = join(dir.path, 'results.json');
-    const run = startProgram(
-      e2eProgram,
-      programEnv(server.display, {
-        BRINDLET_SELFTEST: JSON.stringify({ mode: 'suite', suite: 'open-bench', path, importUpTo, drawUpTo }),
-        BRINDLET_RESULTS: results,
-        XDG_CONFIG_HOME: join(dir.path, 'config'),
-      }),
-    );
-    // The peaks are read while the processes live: VmHWM is the largest
-    // resident size a process has had.
-    let hostPeak = 0;
-    let webPeak = 0;
-    let web: number | null = null;
-    const webSamples: [number, number][] = [];
-    const sample = setInterval(() => {
-      const pid = run.child.pid!;
-      hostPeak = Math.max(hostPeak, kib(readStatus(pid), 'VmHWM'));
-      web ??= webProcessOf(pid);
-      if (web === null) return;
-      const status = readStatus(web);
-      webPeak = Math.max(webPeak, kib(status, 'VmHWM'));
-      if (status) webSamples.push([Date.now(), Math.round(kib(status, 'VmRSS') / 1024)]);
-    }, 50);
-    let problem = '';
-    try {
-      const code = await run.exited(900000);
-      if (code !== 0) problem = `the program ended with ${code}`;
-    } catch (e) {
-      problem = (e as Error).message.split('\n')[0];
-    } finally {
-      clearInterval(sample);
-    }
-    let report: SuiteReport | undefined;
-    try {
-      report = JSON.parse(readFileSync(results, 'utf8')) as SuiteReport;
-    } catch {
-      report = undefined;
-    }
-    return {
-      report,
-      problem,
-      hostPeakMiB: Math.round(hostPeak / 1024),
-      webPeakMiB: Math.round(webPeak / 1024),
-      webSamples,
-    };
+    const run = await runPageSuite(server, 'open-bench', {
+      timeoutMs: 900000,
+      instructions: { path, importUpTo, drawUpTo },
+      started: (program) => {
+        sample = setInterval(() => {
+          const pid = program.child.pid!;
+          hostPeak = Math.max(hostPeak, kib(readStatus(pid), 'VmHWM'));
+          web ??= webProcessOf(pid);
+          if (web === null) return;
+          const status = readStatus(web);
+          webPeak = Math.max(webPeak, kib(status, 'VmHWM'));
+          if (status) webSamples.push([Date.now(), Math.round(kib(status, 'VmRSS') / 1024)]);
+        }, 50);
+      },
+    });
+    return { run, hostPeakMiB: Math.round(hostPeak / 1024), webPeakMiB: Math.round(webPeak / 1024), webSamples };
   } finally {
-    dir.remove();
+    clearInterval(sample);
   }
 }
 
@@ -153,7 +128,7 @@ async function main(): Promise<void> {
     }
     console.log('opening a file (WebKitGTK, Xvfb, the real host):');
     for (const [what, path] of documents) {
-      const run = await openOnce(server, path);
+      const { run, ...memory } = await openOnce(server, path);
       const bytes = statSync(path).size;
       console.log(`  ${what} (${(bytes / 1024 / 1024).toFixed(1)} MiB):`);
       const figures = Object.entries(run.report?.figures ?? {});
@@ -162,11 +137,11 @@ async function main(): Promise<void> {
       // sample taken before the stage ended.
       const stages = figures.filter(([name]) => name.endsWith(' ended at (epoch ms)'));
       const resident = stages.map(([name, at]) => {
-        const before = run.webSamples.filter(([t]) => t <= Number(at)).at(-1);
+        const before = memory.webSamples.filter(([t]) => t <= Number(at)).at(-1);
         return `${name.replace(' ended at (epoch ms)', '')} ${before ? `${before[1]} MiB` : '?'}`;
       });
       if (resident.length > 0) console.log(`    web view resident at the end of: ${resident.join(', ')}`);
-      console.log(`    peak memory: host ${run.hostPeakMiB} MiB, web view ${run.webPeakMiB} MiB`);
+      console.log(`    peak memory: host ${memory.hostPeakMiB} MiB, web view ${memory.webPeakMiB} MiB`);
       for (const c of run.report?.cases.filter((c) => !c.pass) ?? []) console.log(`    not measured: ${c.message.split('\n')[0]}`);
       if (run.problem) console.log(`    ${run.problem}`);
     }
