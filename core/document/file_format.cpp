@@ -14,9 +14,7 @@ namespace {
 // Format 1 counted ticks with a whole note of 384; 13440 / 384 = 35.
 constexpr double kVersionOneTickFactor = 35;
 
-}  // namespace
-
-std::string serializeDocument(const TabDocument& doc, const std::optional<SavedAudio>& audio) {
+std::string serializeWrapper(const TabDocument& doc, const std::optional<SavedAudio>& audio, int indent) {
   std::string out;
   // A little more than the indented text takes for an entry and for a note
   // (about 76 and 130 bytes), so that a large document's text is written
@@ -25,8 +23,8 @@ std::string serializeDocument(const TabDocument& doc, const std::optional<SavedA
   for (const TabTrack& t : doc.tracks) {
     for (const TabEntry& e : t.entries) room += 80 + e.notes.size() * 150;
   }
-  out.reserve(room);
-  JsonWriter w(out, 2);
+  out.reserve(indent > 0 ? room : room / 3);
+  JsonWriter w(out, indent);
   w.beginObject();
   w.key("format");
   w.value(formatTag);
@@ -39,8 +37,24 @@ std::string serializeDocument(const TabDocument& doc, const std::optional<SavedA
     writeSavedAudioJson(w, *audio);
   }
   w.endObject();
+  return out;
+}
+
+}  // namespace
+
+std::string serializeDocument(const TabDocument& doc, const std::optional<SavedAudio>& audio) {
+  std::string out = serializeWrapper(doc, audio, 2);
   out += '\n';
   return out;
+}
+
+std::string serializeDocumentCompact(const TabDocument& doc, const std::optional<SavedAudio>& audio) {
+  return serializeWrapper(doc, audio, 0);
+}
+
+bool mayBeginDocument(std::string_view head) {
+  const std::size_t first = head.find_first_not_of(" \t\n\r");
+  return first == std::string_view::npos || head[first] == '{';
 }
 
 // The wrapper is read in one pass over the text, the document straight into

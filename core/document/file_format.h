@@ -30,8 +30,19 @@ struct ParsedDocument {
 // line feed.
 std::string serializeDocument(const TabDocument& doc, const std::optional<SavedAudio>& audio = std::nullopt);
 
+// The same wrapper as JSON without white space, which the reader takes as
+// well: a quarter of the file text's length, for keeping the work where room
+// is scarce (the page's window storage).
+std::string serializeDocumentCompact(const TabDocument& doc, const std::optional<SavedAudio>& audio);
+
 // Reads a file text. Fails with one of the three refusals above; a song link
 // that does not pass its checks is dropped without a word.
 Expected<ParsedDocument> parseDocument(std::string_view text);
+
+// Whether a text that begins with `head` may still be a document file: its
+// first character other than JSON white space opens an object, or `head`
+// holds none yet. parseDocument refuses any other text as "This isn't a
+// Brindlet file", so a caller may refuse it from its first characters.
+bool mayBeginDocument(std::string_view head);
 
 }  // namespace brindlet

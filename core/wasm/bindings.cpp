@@ -299,6 +299,7 @@ class EngineBinding {
     return compactJson([&taken](JsonWriter& w) { writeEffectsJson(w, taken); });
   }
   unsigned revision() const { return engine_.revision(); }
+  unsigned changes() const { return engine_.changes(); }
   std::string load(const std::string& docJson) {
     Expected<TabDocument> doc = documentOf(docJson);
     if (!doc) return errorAnswer(doc.error());
@@ -441,11 +442,19 @@ class EngineBinding {
     return out;
   }
 
-  // The document file texts of the engine's document.
+  // The document file texts of the engine's document. A text that can't be
+  // a document is refused from its first characters, before all of it is
+  // copied into the module's memory (which never shrinks again): a large
+  // file of NUL bytes costs a copy of its start.
   std::string openFile(const val& text) {
+    constexpr std::size_t head = 4096;
+    if (text["length"].as<std::size_t>() > head &&
+        !mayBeginDocument(utf8Of(text.call<val>("slice", 0, head))))
+      return errorAnswer(notABrindletFile);
     return answerOf(engine_.openFile(utf8Of(text)), writeOptionalSavedAudio);
   }
   val fileText() const { return stringOf(engine_.fileText()); }
+  val keptText() const { return stringOf(engine_.keptText()); }
   val textTab() const { return stringOf(engine_.textTab()); }
 
  private:
@@ -538,6 +547,7 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
       .function("selection", &EngineBinding::selection)
       .function("takeEffects", &EngineBinding::takeEffects)
       .function("revision", &EngineBinding::revision)
+      .function("changes", &EngineBinding::changes)
       .function("load", &EngineBinding::load)
       .function("markSaved", &EngineBinding::markSaved)
       .function("undo", &EngineBinding::undo)
@@ -570,6 +580,7 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
       .function("viewModel", &EngineBinding::viewModel)
       .function("openFile", &EngineBinding::openFile)
       .function("fileText", &EngineBinding::fileText)
+      .function("keptText", &EngineBinding::keptText)
       .function("textTab", &EngineBinding::textTab);
   emscripten::function("readSettings", &brindlet::readSettingsJson);
   emscripten::function("settingsOverrides", &brindlet::settingsOverridesJson);

@@ -52,4 +52,14 @@ std::string encodeBridgeAnswer(const Answer& answer) {
   return writeJson(out, 0);
 }
 
+std::string encodeBridgeReply(Answer answer) {
+  if (answer.kind != Answer::Kind::value || !answer.value.isString()) return encodeBridgeAnswer(answer);
+  const std::string& text = answer.value.asString();
+  std::string reply;
+  reply.reserve(text.size() + 1);
+  reply += '=';
+  reply += text;
+  return reply;
+}
+
 }  // namespace brindlet

@@ -19,4 +19,11 @@ void handleBridgeCall(HostContext& ctx, std::string_view callJson, Reply reply);
 // this way; they are answered as an error that says so.
 std::string encodeBridgeAnswer(const Answer& answer);
 
+// The script-message reply of an answer: a text answer is "=" followed by
+// the text itself, so that a file's text reaches the page as it is, without
+// JSON escaping (a NUL byte would take six characters) and without a JSON
+// parse in the page; every other answer is its JSON form, which begins with
+// "{". The reply may hold NUL bytes.
+std::string encodeBridgeReply(Answer answer);
+
 }  // namespace brindlet

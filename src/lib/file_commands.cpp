@@ -20,7 +20,7 @@ void cmdReadText(HostContext&, const Json& json, Reply& reply) {
   HostArgs args("read_text", json);
   Expected<std::string> path = args.text("path");
   if (!path) return reply(Answer::error(path.error()));
-  Expected<std::string> bytes = readWholeFile(*path);
+  Expected<std::string> bytes = readWholeFile(*path, textFileLimit);
   if (!bytes) return reply(Answer::error(bytes.error()));
   if (!isValidUtf8(*bytes)) return reply(Answer::error("stream did not contain valid UTF-8"));
   reply(Answer::of(std::move(*bytes)));

@@ -16,7 +16,6 @@ namespace {
 constexpr const char* nulInPath = "the path contains a NUL character";
 constexpr const char* notRegular = "not a regular file";
 constexpr const char* shortWrite = "failed to write whole buffer";
-constexpr const char* tooLarge = "the file is larger than 1 GiB, the most that can be read";
 
 // Closes a descriptor once, remembering whether the close itself failed.
 class Fd {
@@ -93,10 +92,37 @@ Expected<std::string> followLinks(std::string path) {
   return Failure{osErrorText(ELOOP)};
 }
 
-std::optional<std::string> writeInPlace(const std::string& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+// A device or FIFO takes the bytes as they come; there is nothing to keep.
+std::optional<std::string> writeToDevice(const std::string& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.valid()) return osErrorText(errno);
   if (auto error = writeAll(fd.get(), bytes)) return error;
+  return finish(fd);
+}
+
+// Overwrites an existing regular file where it lies, for a folder that takes
+// no new file. The room for the new contents is reserved before a byte of the
+// old ones is touched, so a full disk refuses the save and keeps the old file
+// whole; only then is it written over from the start and cut to its new
+// length.
+std::optional<std::string> overwriteInPlace(const std::string& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return osErrorText(errno);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return osErrorText(errno);
+  if (!bytes.empty()) {
+    // Where the file system can't reserve, the C library writes the missing
+    // blocks itself, leaving bytes that hold data as they are; what such a
+    // failed reservation added past the old end is cut off again.
+    if (int e = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(bytes.size()))) {
+      if (::ftruncate(fd.get(), st.st_size) != 0) {
+        // The old contents are whole either way.
+      }
+      return osErrorText(e);
+    }
+  }
+  if (auto error = writeAll(fd.get(), bytes)) return error;
+  if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return osErrorText(errno);
   return finish(fd);
 }
 
@@ -122,7 +148,7 @@ std::optional<std::string> checkPath(const std::string& path) {
   return std::nullopt;
 }
 
-Expected<std::string> readWholeFile(const std::string& path) {
+Expected<std::string> readWholeFile(const std::string& path, const ReadLimit& limit) {
   if (auto error = checkPath(path)) return Failure{*error};
   // O_NONBLOCK keeps the open of a FIFO without a writer from waiting.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -133,7 +159,7 @@ Expected<std::string> readWholeFile(const std::string& path) {
   if (!S_ISREG(st.st_mode)) return Failure{notRegular};
   // Refused before anything is allocated: a file of this size (or a sparse
   // one claiming terabytes) would exhaust memory and end the program.
-  if (static_cast<std::uint64_t>(st.st_size) > maxReadSize) return Failure{tooLarge};
+  if (static_cast<std::uint64_t>(st.st_size) > limit.bytes) return Failure{limit.refusal};
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(st.st_size));
   char buffer[1 << 16];
@@ -146,7 +172,7 @@ Expected<std::string> readWholeFile(const std::string& path) {
     if (n == 0) break;
     // A file that grows while it is read, or one whose size the system does
     // not know in advance, meets the same limit.
-    if (bytes.size() + static_cast<std::size_t>(n) > maxReadSize) return Failure{tooLarge};
+    if (bytes.size() + static_cast<std::size_t>(n) > limit.bytes) return Failure{limit.refusal};
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return bytes;
@@ -161,7 +187,7 @@ std::optional<std::string> writeWholeFile(const std::string& path, std::string_v
   bool exists = ::stat(target->c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return osErrorText(EISDIR);
   // A device or FIFO can't be replaced by a rename; it is written as it is.
-  if (exists && !S_ISREG(st.st_mode)) return writeInPlace(*target, bytes);
+  if (exists && !S_ISREG(st.st_mode)) return writeToDevice(*target, bytes);
   // A file the user may not write stays as it is, though a rename could replace it.
   if (exists && ::access(target->c_str(), W_OK) != 0) return osErrorText(errno);
 
@@ -171,7 +197,7 @@ std::optional<std::string> writeWholeFile(const std::string& path, std::string_v
   if (!fd.valid()) {
     int e = errno;
     // A folder that takes no new file may still hold a writable file.
-    if (exists && (e == EACCES || e == EPERM || e == EROFS)) return writeInPlace(*target, bytes);
+    if (exists && (e == EACCES || e == EPERM || e == EROFS)) return overwriteInPlace(*target, bytes);
     return osErrorText(e);
   }
   auto fail = [&](std::string error) {

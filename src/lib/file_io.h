@@ -15,11 +15,28 @@ namespace brindlet {
 // megabytes).
 inline constexpr std::uint64_t maxReadSize = std::uint64_t{1} << 30;
 
+// The most that read_text reads: documents are its files, and the largest
+// one the editor can work with (a quarter of a million entries) is about
+// 50 MiB. Each byte is read, checked, carried to the page and read again
+// there while the window waits, so a larger text would freeze it for
+// seconds only to be refused.
+inline constexpr std::uint64_t maxTextSize = std::uint64_t{64} << 20;
+
+struct ReadLimit {
+  std::uint64_t bytes;
+  // The error text of a file over the limit.
+  const char* refusal;
+};
+inline constexpr ReadLimit wholeFileLimit{maxReadSize,
+                                          "the file is larger than 1 GiB, the most that can be read"};
+inline constexpr ReadLimit textFileLimit{maxTextSize,
+                                         "the file is larger than 64 MiB, the most that is read as text"};
+
 // Reads a whole regular file. A folder answers the system's "Is a directory"
 // error; a FIFO, device or socket is refused without opening it for a read
-// that could block the window forever; a file larger than `maxReadSize` is
+// that could block the window forever; a file larger than the limit is
 // refused before anything is allocated.
-Expected<std::string> readWholeFile(const std::string& path);
+Expected<std::string> readWholeFile(const std::string& path, const ReadLimit& limit = wholeFileLimit);
 
 // Replaces the file at `path` with `bytes` so that a failure never destroys
 // the previous contents: the bytes go to a temporary file in the same folder,
@@ -27,7 +44,9 @@ Expected<std::string> readWholeFile(const std::string& path);
 // followed to its target, and an existing file keeps its permissions; a file
 // the user may not write is refused as a write in place would be. Only when
 // the folder takes no new file (read-only folder, writable file) is the file
-// written in place. Answers the error text of a failure, or nothing.
+// written in place, and then only once the room for the new contents is
+// reserved, so that a full disk still leaves the old file whole. Answers the
+// error text of a failure, or nothing.
 std::optional<std::string> writeWholeFile(const std::string& path, std::string_view bytes);
 
 // Creates a folder together with every missing folder above it.

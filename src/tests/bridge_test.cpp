@@ -47,6 +47,18 @@ TEST(Bridge, AFailingCommandIsAnsweredWithItsErrorAndTheProgramGoesOn) {
   EXPECT_EQ(run(host, R"({"name":"print_page","args":{}})"), std::vector<std::string>{R"({"ok":null})"});
 }
 
+TEST(Bridge, ATextAnswerIsRepliedAsItIsAndEveryOtherAsJson) {
+  const std::string nuls(5, '\0');
+  EXPECT_EQ(encodeBridgeReply(Answer::of(nuls)), "=" + nuls) << "a file of NUL bytes crosses unescaped";
+  EXPECT_EQ(encodeBridgeReply(Answer::of("caf\xC3\xA9 \"q\"\n")), "=caf\xC3\xA9 \"q\"\n");
+  EXPECT_EQ(encodeBridgeReply(Answer::of("")), "=");
+  EXPECT_EQ(encodeBridgeReply(Answer::of(nullptr)), R"({"ok":null})");
+  EXPECT_EQ(encodeBridgeReply(Answer::of(true)), R"({"ok":true})");
+  EXPECT_EQ(encodeBridgeReply(Answer::error("refused")), R"({"error":"refused"})");
+  EXPECT_EQ(encodeBridgeReply(Answer::bytes("abc")),
+            R"({"error":"this command answers bytes; call it through the byte channel"})");
+}
+
 TEST(Bridge, BytesAreNotSqueezedThroughTheJsonReply) {
   EXPECT_EQ(encodeBridgeAnswer(Answer::bytes("abc")),
             R"({"error":"this command answers bytes; call it through the byte channel"})");

@@ -95,16 +95,33 @@ TEST(FileCommands, AFileTooLargeToReadIsRefusedBeforeAnythingIsRead) {
   const std::string huge = dir.file("huge.mp3"), over = dir.file("over.mp3");
   if (!makeSparseFile(huge, off_t{1} << 40) || !makeSparseFile(over, off_t(maxReadSize) + 1))
     GTEST_SKIP() << "this file system takes no 1 TB sparse file";
+  const std::string text = dir.file("huge.brindlet");
+  if (!makeSparseFile(text, off_t(maxTextSize) + 1)) GTEST_SKIP() << "no sparse file could be made";
   const char* tooLarge = "the file is larger than 1 GiB, the most that can be read";
-  for (const char* command : {"read_bytes", "read_text"}) {
-    for (const std::string& path : {huge, over}) {
-      FakeHost host;
-      host.call(command, args({{"path", path}}));
-      ASSERT_EQ(host.answers.size(), 1u) << command;
-      EXPECT_EQ(host.last().kind, Answer::Kind::error) << command << " " << path;
-      EXPECT_EQ(host.last().text, tooLarge) << command << " " << path;
-    }
+  const char* tooLargeText = "the file is larger than 64 MiB, the most that is read as text";
+  struct Case {
+    const char* command;
+    std::string path;
+    const char* error;
+  };
+  // A text is refused at a smaller size: the window would wait for all of
+  // it to be read and carried to the page before the page could refuse it.
+  const Case cases[] = {
+      {"read_bytes", huge, tooLarge},    {"read_bytes", over, tooLarge},    {"read_text", huge, tooLargeText},
+      {"read_text", over, tooLargeText}, {"read_text", text, tooLargeText},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.call(c.command, args({{"path", c.path}}));
+    ASSERT_EQ(host.answers.size(), 1u) << c.command;
+    EXPECT_EQ(host.last().kind, Answer::Kind::error) << c.command << " " << c.path;
+    EXPECT_EQ(host.last().text, c.error) << c.command << " " << c.path;
   }
+  // Up to the limit a text is read.
+  writeFileText(text, std::string(maxTextSize, ' '));
+  FakeHost reader;
+  reader.call("read_text", args({{"path", text}}));
+  EXPECT_EQ(reader.last().kind, Answer::Kind::value);
   // A settings file that large reads as no settings at all.
   ASSERT_EQ(::mkdir(dir.file("org.brindlet.editor").c_str(), 0700), 0);
   ASSERT_TRUE(makeSparseFile(dir.file("org.brindlet.editor/settings.json"), off_t{1} << 40));

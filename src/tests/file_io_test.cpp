@@ -3,7 +3,10 @@
 #include "file_io.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -130,6 +133,69 @@ TEST(WriteWholeFile, PermissionsDecideAsForAWriteInPlace) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed";
   EXPECT_EQ(readFileText(dir.file("ro/a.txt")), "new");
+}
+
+// Fills the file system that holds `folder` until it has no block left.
+bool fillUp(const std::string& folder) {
+  int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const std::string block(4096, 'f');
+  while (::write(fd, block.data(), block.size()) > 0) {
+  }
+  // A last partial block may still fit.
+  while (::write(fd, "f", 1) > 0) {
+  }
+  const bool full = errno == ENOSPC;
+  ::close(fd);
+  return full;
+}
+
+// In a child of its own, with a small tmpfs mounted where only it sees it: a
+// folder that takes no new file for a user who may write the file in it. The
+// save then has to write the file in place, and the disk is full.
+int fullDiskChecks(const std::string& mountPoint) {
+  if (::unshare(CLONE_NEWNS) != 0) return 90;
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 90;
+  if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=128k,mode=0755") != 0) return 90;
+  const std::string folder = mountPoint + "/locked";
+  const std::string file = folder + "/song.brindlet";
+  const std::string old =
+      "{\n  \"format\": \"brindlet\",\n  \"doc\": \"" + std::string(20000, 'o') + "\"\n}\n";
+  const uid_t nobody = 65534;
+  if (::mkdir(folder.c_str(), 0755) != 0) return 10;
+  writeFileText(file, old);
+  if (::chown(file.c_str(), nobody, nobody) != 0 || ::chmod(folder.c_str(), 0555) != 0) return 11;
+  if (!fillUp(mountPoint)) return 12;
+  if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) return 13;
+
+  // Larger than the old file: refused before the old contents are touched.
+  if (writeWholeFile(file, std::string(40000, 'n')) != "No space left on device (os error 28)") return 20;
+  if (readFileText(file) != old) return 21;
+  // Shorter: it fits in the old file's room and replaces it exactly.
+  if (writeWholeFile(file, "short") != std::nullopt) return 30;
+  if (readFileText(file) != "short") return 31;
+  // As long again as before: the room the shorter file gave back is free,
+  // so the old length fits once more.
+  if (writeWholeFile(file, old) != std::nullopt) return 40;
+  if (readFileText(file) != old) return 41;
+  return 0;
+}
+
+TEST(WriteWholeFile, AFullDiskNeverCutsAFileWrittenInPlace) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "mounting a small full tmpfs needs root; the full-disk case is not run";
+  TempFolder dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  std::filesystem::create_directory(dir.file("disk"));
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(fullDiskChecks(dir.file("disk")));
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 90)
+    GTEST_SKIP() << "no tmpfs could be mounted here; the full-disk case is not run";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed";
 }
 
 TEST(WriteWholeFile, ADeviceIsWrittenInPlace) {

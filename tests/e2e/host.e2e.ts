@@ -101,6 +101,8 @@ test('the page loads the core and alphaTab from the store and every command answ
     assert.equal(readFileSync(join(config, 'org.brindlet.editor/settings.json'), 'utf8'), '{\n  "stringModifiers": {}\n}');
     assert.deepEqual(c.write_text, ok(null));
     assert.equal(c.read_text_same, true);
+    assert.equal(c.read_text_raw_same, true, 'NUL bytes and marks cross as they are');
+    assert.deepEqual(c.read_text_empty, ok(''));
     assert.equal(readFileSync(join(files, 'a.txt'), 'utf8'), 'first line\r\nh\u00e9llo \u2014 \u25cf \ud83c\udfb8');
     assert.deepEqual(c.write_text_lone_surrogate, ok(null));
     assert.deepEqual(c.read_text_lone_surrogate, ok('a\ufffdb\ufffd'), 'a lone surrogate reads back as U+FFFD');

@@ -6,7 +6,7 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { e2eProgram, programEnv, startProgram, tempFolder, type XServer } from './harness.ts';
+import { e2eProgram, programEnv, startProgram, tempFolder, type Run, type XServer } from './harness.ts';
 import type { SuiteReport } from './page/suite-report.ts';
 
 export interface SuiteRun {
@@ -33,7 +33,9 @@ export function suiteNames(): { tests: string[]; benches: string[] } {
 export async function runPageSuite(
   server: XServer,
   suite: string,
-  options: { timeoutMs?: number; instructions?: Record<string, unknown> } = {},
+  // `started` is told the program's run as soon as it is started, for a
+  // bench that watches the processes meanwhile.
+  options: { timeoutMs?: number; instructions?: Record<string, unknown>; started?: (run: Run) => void } = {},
 ): Promise<SuiteRun> {
   const dir = tempFolder();
   try {
@@ -46,6 +48,7 @@ export async function runPageSuite(
         XDG_CONFIG_HOME: join(dir.path, 'config'),
       }),
     );
+    options.started?.(run);
     let exitCode: number | null = null;
     let problem = '';
     try {

@@ -154,6 +154,9 @@ test('open and save hand the file text to the engine and back', () => {
   assert.equal(engine.fileText(), text);
   assert.equal(engine.textTab(), core.textTab(doc));
   assert.equal(engine.openFile(core.serializeDocument(core.newDocument())), null);
+  // White space longer than the start that is looked at first still opens.
+  assert.equal(engine.openFile(' \n'.repeat(5000) + core.serializeDocument(docOf([1]))), null);
+  assert.equal(engine.entryCount, 1);
 });
 
 test('a text with one character past ASCII anywhere in it crosses whole', () => {
@@ -190,6 +193,10 @@ test('a refused file throws the reader\'s refusal and changes nothing', () => {
     ['{"format": "other"}', "This isn't a Brindlet file"],
     [JSON.stringify({ format: 'brindlet', version: 3, doc }), 'This file was saved by a newer version of Brindlet'],
     [JSON.stringify({ format: 'brindlet', version: 2, doc: { ...doc, tracks: [] } }), 'This Brindlet file is damaged'],
+    // Large texts that can't be documents, refused from their start.
+    ['\0'.repeat(1 << 20), "This isn't a Brindlet file"],
+    [`\uFEFF${core.serializeDocument(doc)}${' '.repeat(5000)}`, "This isn't a Brindlet file"],
+    [`${' '.repeat(5000)}[${core.serializeDocument(doc)}]`, "This isn't a Brindlet file"],
   ];
   const engine = engineOf({ platform: 'linux', doc: docOf([4, 4]) });
   engine.key({ code: 'Digit6' });

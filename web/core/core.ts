@@ -59,6 +59,7 @@ export interface EditorEngineModule {
   selection(): string;
   takeEffects(): string;
   revision(): number;
+  changes(): number;
   // Record of true.
   load(docJson: string): string;
   markSaved(): void;
@@ -100,6 +101,7 @@ export interface EditorEngineModule {
   // Record of the song link or null.
   openFile(text: string): string;
   fileText(): string;
+  keptText(): string;
   textTab(): string;
   delete(): void;
 }
@@ -131,6 +133,9 @@ export interface EditorEngine {
   // Changes with every change of the document; an unchanged revision means
   // an unchanged document.
   readonly revision: number;
+  // Changes every time something marks the document unsaved (an edit, undo,
+  // redo, the song, its loop or speed), also when it was unsaved already.
+  readonly changes: number;
   // Written after a reconnect: the cursor is clamped to the entry count.
   cursor: number;
   readonly upperOctave: boolean;
@@ -157,6 +162,9 @@ export interface EditorEngine {
   openFile(text: string): SavedAudio | null;
   // The document file text of the document with its song link.
   fileText(): string;
+  // The same without white space (a quarter of the length), which openFile
+  // reads too: the work as the page keeps it in its window storage.
+  keptText(): string;
   // The plain-text tab of the document.
   textTab(): string;
   // The note length, switches and modes; each written as `restoreEditing` writes it.
@@ -421,6 +429,9 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     get revision() {
       return engine.revision();
     },
+    get changes() {
+      return engine.changes();
+    },
     get cursor() {
       return engine.cursor();
     },
@@ -454,6 +465,7 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     },
     openFile: (text) => answer<SavedAudio | null>(engine.openFile(text)),
     fileText: () => engine.fileText(),
+    keptText: () => engine.keptText(),
     textTab: () => engine.textTab(),
     get duration() {
       return engine.duration();

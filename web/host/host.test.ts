@@ -37,6 +37,12 @@ test('invoke sends the name with its arguments and settles with the answer', asy
   ]);
 });
 
+test('a text answer comes as it is, after its mark', async () => {
+  fakeBridge(({ name }) => (name === 'read_text' ? '=\0\0{"a": "\\n"}\n' : '='));
+  assert.equal(await invoke('read_text', { path: '/nul' }), '\0\0{"a": "\\n"}\n');
+  assert.equal(await invoke('selftest_keys'), '');
+});
+
 test('a failed command rejects with the host error text itself', async () => {
   fakeBridge(() => JSON.stringify({ error: 'No such file or directory (os error 2)' }));
   await assert.rejects(invoke('read_text', { path: '/x' }), (e: unknown) => e === 'No such file or directory (os error 2)');

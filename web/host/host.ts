@@ -2,9 +2,11 @@
 // settles with its answer, or rejects with the host's one error text (a
 // string, as the host wrote it). `listen` subscribes to host events.
 //
-// Calls travel as script messages with a reply; `read_bytes`, whose answer is
-// raw bytes, travels as a POST to the page scheme's reserved path instead,
-// since the reply channel carries text only.
+// Calls travel as script messages with a reply: "=" followed by the answer
+// itself when it is a text (a file's text crosses as it is, unescaped), else
+// the JSON text {"ok": value} or {"error": text}. `read_bytes`, whose answer
+// is raw bytes, travels as a POST to the page scheme's reserved path
+// instead, since the reply channel carries text only.
 
 export type HostArgs = Record<string, unknown>;
 export type HostListener = (payload: unknown) => void;
@@ -38,7 +40,9 @@ async function invokeByMessage<T>(name: string, args: HostArgs): Promise<T> {
   } catch (e) {
     throw e instanceof Error ? e.message : String(e);
   }
-  const answer = JSON.parse(String(reply)) as { ok?: T; error?: string };
+  const text = String(reply);
+  if (text.startsWith('=')) return text.slice(1) as T;
+  const answer = JSON.parse(text) as { ok?: T; error?: string };
   if (typeof answer.error === 'string') throw answer.error;
   return answer.ok as T;
 }

@@ -162,6 +162,8 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
     scoreView.show(buildViewModel(), engine.cursor, engine.selection(), engine.upperOctave);
     showStatus(statusElement, engine.status());
     showNotices(noticeElement, notices);
+    // Before the title: once the title shows a change, the change is kept.
+    songs!.keepWork?.();
     void files.syncTitle();
     for (const effect of engine.takeEffects()) void dispatchEffect(effects, effect);
   }

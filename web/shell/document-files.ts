@@ -38,6 +38,10 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
   const { core, engine, host, refresh } = context;
   let currentPath: string | null = null;
   let lastSentDirty = false;
+  // Whether this page has told the host its unsaved flag yet. Until it has,
+  // the host's flag is the one an earlier life of the page left: set, when
+  // the page was reloaded over unsaved work that could not be brought back.
+  let flagSent = false;
 
   const pickSave = (suggested: string, kind: string, extension: string) =>
     answerOrNull<string>(host, 'pick_save', { suggested, kind, extension });
@@ -50,7 +54,7 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
     }
     // Taken after the dialog, so edits made while it was open are saved too.
     const contents = engine.fileText();
-    const revision = engine.revision;
+    const changes = engine.changes;
     try {
       await host.invoke('write_text', { path: target, contents });
     } catch (e) {
@@ -58,9 +62,10 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
       return;
     }
     currentPath = target;
-    // An edit that came in while the file was written is in no file: the
+    // Whatever marked the document unsaved while the file was written (an
+    // edit, the song's loop or speed, another song) is in no file: the
     // document stays unsaved.
-    if (engine.revision === revision) engine.markSaved();
+    if (engine.changes === changes) engine.markSaved();
     refresh([`Saved ${displayName(currentPath)}`]);
   }
 
@@ -118,6 +123,7 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
     const dirty = engine.dirty;
     if (dirty !== lastSentDirty) {
       lastSentDirty = dirty;
+      flagSent = true;
       try {
         await host.invoke('set_dirty', { dirty });
       } catch {
@@ -131,13 +137,15 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
     }
   }
 
-  async function confirmDiscard(): Promise<boolean> {
-    if (!engine.dirty) return true;
+  async function confirmDiscard(evenWhenClean = false): Promise<boolean> {
+    if (!engine.dirty && !evenWhenClean) return true;
     return (await answerOrNull<boolean>(host, 'confirm_discard', { message: discardMessage(currentPath) })) === true;
   }
 
   async function onCloseRequested(): Promise<void> {
-    if (!(await confirmDiscard())) return;
+    // The host asks only while its flag is set: a page that has sent none
+    // asks too, although its own document is clean.
+    if (!(await confirmDiscard(!flagSent))) return;
     try {
       await host.invoke('force_quit');
     } catch {

@@ -61,6 +61,9 @@ export interface SongFlowsPart {
   loadSong(path: string, saved?: SavedAudio): Promise<void>;
   reconnectAudio(): Promise<void>;
   restoreAfterReconnect(): Promise<boolean>;
+  // Keeps the work in the window storage for a page reloaded after its
+  // process died; run by every refresh.
+  keepWork?(): void;
   // The watchdog timer and the media-device listener.
   start(): void;
 }

@@ -5,7 +5,17 @@ import { core, docOf, engineOf, useCore } from '../../tests/node/engine-fixture.
 import type { EditorEngine } from '../core/core.ts';
 import type { AudioState, SavedAudio } from '../core/types.ts';
 import type { SongPlayerPart } from './parts.ts';
-import { createSongFlows, reconnectKey, type ReconnectSnapshot, type SongFlowsPage } from './song-flows.ts';
+import {
+  createSongFlows,
+  keepAtOnceEntries,
+  keptFailure,
+  keptFileKey,
+  keptNotice,
+  keptStateKey,
+  reconnectKey,
+  type ReconnectSnapshot,
+  type SongFlowsPage,
+} from './song-flows.ts';
 
 useCore();
 beforeEach(() => {
@@ -60,11 +70,13 @@ class FakePlayer implements SongPlayerPart {
 class MemoryStorage {
   items = new Map<string, string>();
   refuse = false;
+  // The most characters one item may hold.
+  limit = Infinity;
   getItem(key: string) {
     return this.items.get(key) ?? null;
   }
   setItem(key: string, value: string) {
-    if (this.refuse) throw new Error('QuotaExceededError');
+    if (this.refuse || value.length > this.limit) throw new Error('QuotaExceededError');
     this.items.set(key, value);
   }
   removeItem(key: string) {
@@ -407,4 +419,159 @@ test('a snapshot that cannot be stored keeps the page: no reload', async () => {
   assert.equal(r.stops(), 1);
   assert.deepEqual(r.player.calls, ['pause']);
   assert.deepEqual(r.notices, []);
+});
+
+// An engine whose kept texts are counted.
+function countingEngine(): { engine: EditorEngine; texts: () => number } {
+  const engine = engineOf({ platform: 'linux' });
+  let texts = 0;
+  const counted = new Proxy(engine, {
+    get(target, name) {
+      if (name === 'keptText')
+        return () => {
+          texts += 1;
+          return target.keptText();
+        };
+      const value = Reflect.get(target, name, target);
+      return typeof value === 'function' ? value.bind(target) : value;
+    },
+    set: (target, name, value) => Reflect.set(target, name, value, target),
+  });
+  return { engine: counted, texts: () => texts };
+}
+
+const fret = (code: string) => ({ code });
+
+// A page whose work is kept as it changes (its start-up restore found
+// nothing), then a page started on the same window storage after the first
+// one's process died.
+async function keptThenReloaded(work: (r: Rig) => void, storage = new MemoryStorage(), engine?: EditorEngine) {
+  const before = rig({}, { page: { storage }, ...(engine ? { engine } : {}) });
+  assert.equal(await before.flows.restoreAfterReconnect(), false);
+  work(before);
+  const after = rig({}, { page: { storage } });
+  const restored = await after.flows.restoreAfterReconnect();
+  return { before, after, restored, storage };
+}
+
+test('the work is kept as it changes and comes back after the page process died', async () => {
+  const { before, after, restored, storage } = await keptThenReloaded((r) => {
+    r.engine.load(docOf([3, 5, 7]));
+    r.files.currentPath = '/tabs/riff.brindlet';
+    r.engine.key(fret('Digit9'));
+    r.flows.keepWork!();
+    r.engine.key(fret('ArrowLeft'));
+    r.engine.key(fret('ArrowLeft'));
+    r.engine.duration = 8;
+    r.flows.keepWork!();
+  });
+  assert.equal(restored, true);
+  assert.deepEqual(after.engine.doc, before.engine.doc, 'the document as of its last edit');
+  assert.equal(after.files.currentPath, '/tabs/riff.brindlet');
+  assert.equal(after.engine.cursor, 2);
+  assert.equal(after.engine.duration, 8);
+  assert.equal(after.engine.dirty, true);
+  assert.deepEqual(after.notices, [[keptNotice]]);
+  assert.deepEqual(after.engine.undo(), ['Nothing to undo']);
+  assert.deepEqual([...storage.items.keys()], [], 'taken out before it is restored');
+});
+
+test('nothing is kept before the start-up restore, nor again until the restored work changes', async () => {
+  const storage = new MemoryStorage();
+  const first = rig({}, { page: { storage } });
+  first.flows.keepWork!();
+  assert.deepEqual([...storage.items.keys()], [], 'the first refresh runs before the restore');
+  await first.flows.restoreAfterReconnect();
+  first.flows.keepWork!();
+  assert.deepEqual([...storage.items.keys()], [], 'an unchanged fresh page keeps nothing');
+  first.engine.key(fret('Digit3'));
+  first.flows.keepWork!();
+  assert.deepEqual([...storage.items.keys()].sort(), [keptFileKey, keptStateKey]);
+
+  const second = rig({}, { page: { storage } });
+  assert.equal(await second.flows.restoreAfterReconnect(), true);
+  second.flows.keepWork!();
+  // The page ends again before anything changed: a document that takes the
+  // page down as it is shown is not brought back over and over.
+  const third = rig({}, { page: { storage } });
+  assert.equal(await third.flows.restoreAfterReconnect(), false);
+  assert.equal(third.engine.entryCount, 0);
+
+  // A change after the restore is kept again, the document with it.
+  const fourth = rig({}, { page: { storage } });
+  second.engine.key(fret('ArrowLeft'));
+  second.flows.keepWork!();
+  assert.equal(await fourth.flows.restoreAfterReconnect(), true);
+  assert.equal(fourth.engine.entryCount, 1);
+  assert.equal(fourth.engine.cursor, 0);
+});
+
+test('after "Reconnect audio" the work is kept at once', async () => {
+  const { after, storage } = await reconnected();
+  assert.ok(storage.getItem(keptStateKey), 'kept by the restore itself');
+  const again = rig({ '/music/take.mp3': { seconds: 30 } }, { page: { storage } });
+  assert.equal(await again.flows.restoreAfterReconnect(), true);
+  assert.deepEqual(again.engine.doc, after.engine.doc);
+  assert.equal(again.engine.cursor, 2);
+  assert.deepEqual(again.notices.at(-1), [keptNotice]);
+});
+
+test('a burst of keys on a large document keeps its text once, after a pause', async () => {
+  const storage = new MemoryStorage();
+  const { engine, texts } = countingEngine();
+  const r = rig({}, { page: { storage }, engine });
+  await r.flows.restoreAfterReconnect();
+  r.engine.load(docOf(Array.from({ length: keepAtOnceEntries + 1 }, (_, i) => i % 12)));
+  for (let i = 0; i < 50; i++) {
+    r.engine.key(fret(i % 2 === 0 ? 'Digit3' : 'ArrowLeft'));
+    r.flows.keepWork!();
+  }
+  assert.equal(texts(), 0, 'nothing serialised on the key path');
+  mock.timers.tick(60000);
+  assert.equal(texts(), 1);
+  const kept = rig({}, { page: { storage } });
+  await kept.flows.restoreAfterReconnect();
+  assert.deepEqual(kept.engine.doc, r.engine.doc);
+  assert.equal(kept.engine.cursor, r.engine.cursor);
+
+  // A small document is kept inside the refresh that changed it.
+  const small = countingEngine();
+  const s = rig({}, { page: { storage: new MemoryStorage() }, engine: small.engine });
+  await s.flows.restoreAfterReconnect();
+  s.engine.key(fret('Digit3'));
+  s.flows.keepWork!();
+  assert.equal(small.texts(), 1);
+  s.engine.key(fret('ArrowLeft'));
+  s.flows.keepWork!();
+  assert.equal(small.texts(), 1, 'a caret move keeps only the small record');
+});
+
+test('a document too large for the storage is not kept; the reloaded page says so', async () => {
+  const storage = new MemoryStorage();
+  storage.limit = 600;
+  const { engine, texts } = countingEngine();
+  const { after, restored } = await keptThenReloaded((r) => {
+    r.engine.load(docOf([3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9]));
+    r.engine.key(fret('Digit3'));
+    r.flows.keepWork!();
+    mock.timers.tick(60000);
+    // Growing, it is not serialised again; once smaller it is tried again.
+    r.engine.key(fret('Digit5'));
+    r.flows.keepWork!();
+    mock.timers.tick(60000);
+    assert.equal(texts(), 1);
+    r.engine.key(fret('Backspace'));
+    r.engine.key(fret('Backspace'));
+    r.flows.keepWork!();
+    mock.timers.tick(60000);
+    assert.equal(texts(), 2);
+    r.engine.load(docOf([3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9]));
+    r.engine.key(fret('Digit3'));
+    r.flows.keepWork!();
+    mock.timers.tick(60000);
+  }, storage, engine);
+  assert.equal(restored, true);
+  assert.deepEqual(after.notices, [[`${keptFailure}the document was too large to keep`]]);
+  assert.equal(after.engine.entryCount, 0);
+  assert.equal(after.engine.dirty, false);
 });

@@ -3,6 +3,9 @@
 // after the machine slept or the audio devices changed, and "Reconnect
 // audio", which keeps the working state in the window's page storage across
 // a page reload (fresh audio for the song and the synthesizer alike).
+//
+// The same storage keeps the work as it changes, so that a page reloaded
+// after its process died (the host loads it again) gets the work back.
 import type { EditorEngine } from '../core/core.ts';
 import type { SavedAudio } from '../core/types.ts';
 import { fileNameOf } from './names.ts';
@@ -10,6 +13,22 @@ import type { ShellContext, SongFlowsPart } from './parts.ts';
 import { failureText } from './shell-host.ts';
 
 export const reconnectKey = 'brindlet-reconnect';
+// The kept work: the editing state as JSON (a ReconnectSnapshot without its
+// file, or with `file` false when the document could not be kept), and the
+// document file text without white space under a key of its own, so that a
+// cursor move rewrites only the small part and the large one is stored
+// without escaping. The storage holds about five million characters: a
+// document of some 80,000 entries.
+export const keptStateKey = 'brindlet-kept-state';
+export const keptFileKey = 'brindlet-kept-file';
+// Up to this many entries the work is kept at once, inside the refresh that
+// changed it (a fifth of a millisecond); a larger document is kept after a
+// pause that grows with what keeping it costs, so that a burst of keys
+// serialises it once.
+export const keepAtOnceEntries = 500;
+export const keepPauseMs = 250;
+export const keptNotice = 'The page stopped and was reloaded; the work is back. Undo history starts fresh.';
+export const keptFailure = "Couldn't bring the work back after the page stopped: ";
 export const watchdogStepMs = 1000;
 // A gap longer than this between two watchdog ticks means the page did not
 // run: the machine slept, and the song's audio output may be gone.
@@ -37,6 +56,8 @@ export interface SongFlowsPage {
   storage?: Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
   reload?: () => void;
   now?: () => number;
+  // The clock that times keeping the work, in milliseconds.
+  clock?: () => number;
   // The media-device change events, where the web view has them.
   mediaDevices?: Pick<EventTarget, 'addEventListener'> | null;
 }
@@ -120,22 +141,26 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
     refresh([`Couldn't find the song ${name}. Load it again from the palette: Load audio`]);
   }
 
+  // The editing state a snapshot keeps besides the document file text.
+  function editingState(): Omit<ReconnectSnapshot, 'file'> {
+    return {
+      path: context.files.currentPath,
+      dirty: engine.dirty,
+      cursor: engine.cursor,
+      audioAt: songPlayer.position(),
+      duration: engine.duration,
+      metronome: engine.metronome,
+      countIn: engine.countIn,
+      triplet: engine.triplet,
+      tuplet: engine.tuplet,
+    };
+  }
+
   async function reconnectAudio(): Promise<void> {
     scoreView.stop();
     songPlayer.pause();
     try {
-      const snapshot: ReconnectSnapshot = {
-        file: engine.fileText(),
-        path: context.files.currentPath,
-        dirty: engine.dirty,
-        cursor: engine.cursor,
-        audioAt: songPlayer.position(),
-        duration: engine.duration,
-        metronome: engine.metronome,
-        countIn: engine.countIn,
-        triplet: engine.triplet,
-        tuplet: engine.tuplet,
-      };
+      const snapshot: ReconnectSnapshot = { file: engine.fileText(), ...editingState() };
       storage().setItem(reconnectKey, JSON.stringify(snapshot));
     } catch {
       // Without a stored snapshot a reload would lose the work: stay.
@@ -144,45 +169,85 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
     reload();
   }
 
+  // Loads a snapshot's work into the editor, its song with it, and shows
+  // `done`; throws for a snapshot that can't be read.
+  async function restoreSnapshot(snapshot: Partial<ReconnectSnapshot> | null, done: string): Promise<void> {
+    if (typeof snapshot !== 'object' || snapshot === null || typeof snapshot.file !== 'string')
+      throw new Error('the snapshot holds no document');
+    const link = engine.openFile(snapshot.file);
+    restoreEditing(engine, {
+      cursor: Number(snapshot.cursor ?? 0),
+      duration: Number(snapshot.duration),
+      metronome: snapshot.metronome === true,
+      countIn: snapshot.countIn === true,
+      triplet: snapshot.triplet === true,
+      tuplet: snapshot.tuplet ?? null,
+    });
+    context.files.currentPath = typeof snapshot.path === 'string' ? snapshot.path : null;
+    if (link) {
+      try {
+        await loadSong(link.path, link);
+      } catch {
+        refresh([`Couldn't reload the song ${fileNameOf(link.path)}`]);
+      }
+      songPlayer.seek(Number(snapshot.audioAt ?? 0));
+    }
+    engine.dirty = snapshot.dirty === true;
+    refresh([done]);
+  }
+
+  // Takes a stored text out of the storage: gone before anything else, so
+  // that a snapshot that fails (or takes the page down) is never tried again.
+  function take(key: string): string | null {
+    const text = storage().getItem(key);
+    if (text !== null) storage().removeItem(key);
+    return text;
+  }
+
   async function restoreAfterReconnect(): Promise<boolean> {
-    let text: string | null;
+    let reconnect: string | null;
+    let state: string | null;
+    let file: string | null;
     try {
-      text = storage().getItem(reconnectKey);
-      if (!text) return false;
-      // Gone before anything else, so a snapshot that fails is never tried again.
-      storage().removeItem(reconnectKey);
+      reconnect = take(reconnectKey);
+      state = take(keptStateKey);
+      file = take(keptFileKey);
     } catch {
+      keeping.start(false);
+      return false;
+    }
+    if (reconnect) {
+      let back = false;
+      try {
+        const snapshot = JSON.parse(reconnect) as Partial<ReconnectSnapshot> | null;
+        await restoreSnapshot(snapshot, 'Audio reconnected. Undo history starts fresh.');
+        back = true;
+      } catch (e) {
+        refresh([`Couldn't restore after reconnecting: ${failureText(e)}`]);
+      }
+      // The work of a reconnect is kept at once: the page before it kept
+      // none after it stored its snapshot.
+      keeping.start(back);
+      return true;
+    }
+    if (!state) {
+      keeping.start(false);
       return false;
     }
     try {
-      const snapshot = JSON.parse(text) as Partial<ReconnectSnapshot> | null;
-      if (typeof snapshot !== 'object' || snapshot === null || typeof snapshot.file !== 'string')
-        throw new Error('the snapshot holds no document');
-      const link = engine.openFile(snapshot.file);
-      restoreEditing(engine, {
-        cursor: Number(snapshot.cursor ?? 0),
-        duration: Number(snapshot.duration),
-        metronome: snapshot.metronome === true,
-        countIn: snapshot.countIn === true,
-        triplet: snapshot.triplet === true,
-        tuplet: snapshot.tuplet ?? null,
-      });
-      context.files.currentPath = typeof snapshot.path === 'string' ? snapshot.path : null;
-      if (link) {
-        try {
-          await loadSong(link.path, link);
-        } catch {
-          refresh([`Couldn't reload the song ${fileNameOf(link.path)}`]);
-        }
-        songPlayer.seek(Number(snapshot.audioAt ?? 0));
-      }
-      engine.dirty = snapshot.dirty === true;
-      refresh(['Audio reconnected. Undo history starts fresh.']);
+      const kept = JSON.parse(state) as Partial<Omit<ReconnectSnapshot, 'file'>> & { file?: false };
+      if (kept?.file === false || file === null) throw new Error('the document was too large to keep');
+      await restoreSnapshot({ ...kept, file }, keptNotice);
     } catch (e) {
-      refresh([`Couldn't restore after reconnecting: ${failureText(e)}`]);
+      refresh([`${keptFailure}${failureText(e)}`]);
     }
+    // Kept again only once something changes: a document that takes the
+    // page down as it is shown is not brought back over and over.
+    keeping.start(false);
     return true;
   }
+
+  const keeping = keeper(engine, storage, editingState, page.clock ?? (() => performance.now()));
 
   function start(): void {
     const rebuildSong = () => {
@@ -198,5 +263,90 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
     mediaDevices()?.addEventListener('devicechange', rebuildSong);
   }
 
-  return { loadSong, pickSong, findSavedSong, reconnectAudio, restoreAfterReconnect, start };
+  return {
+    loadSong,
+    pickSong,
+    findSavedSong,
+    reconnectAudio,
+    restoreAfterReconnect,
+    keepWork: () => keeping.note(),
+    start,
+  };
+}
+
+// Keeps the work in the window storage as it changes. `note` runs at every
+// refresh and costs a comparison of small records unless the work changed;
+// nothing is kept before `start` (the start-up's restore runs first and must
+// find what the page before it kept).
+function keeper(
+  engine: EditorEngine,
+  storage: () => Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>,
+  editingState: () => Omit<ReconnectSnapshot, 'file'>,
+  clock: () => number,
+) {
+  let started = false;
+  // The work as the start-up left it: nothing is kept until it changes.
+  let waitFor: string | null = null;
+  // What was kept last: the state without the song position, and the mark of
+  // the document file text (document revision, unsaved-change count, song).
+  let keptState: string | null = null;
+  let keptMark: string | null = null;
+  // Set while the document is too large to keep: the entry count at which
+  // the storage refused it. A document no smaller is not serialised again.
+  let refusedAt: number | null = null;
+  let cost = 0;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+
+  const stateOf = () => {
+    const { audioAt: _, ...rest } = editingState();
+    return JSON.stringify(rest);
+  };
+  const markOf = () => `${engine.revision} ${engine.changes} ${JSON.stringify(engine.savedAudio())}`;
+
+  function keep(): void {
+    timer = undefined;
+    const mark = markOf();
+    const state = editingState();
+    try {
+      if (mark !== keptMark && (refusedAt === null || engine.entryCount < refusedAt)) {
+        const begun = clock();
+        try {
+          storage().setItem(keptFileKey, engine.keptText());
+          refusedAt = null;
+        } catch {
+          // Over the storage's limit: say so rather than keep an older text.
+          storage().removeItem(keptFileKey);
+          refusedAt = engine.entryCount;
+        }
+        cost = clock() - begun;
+      }
+      keptMark = mark;
+      storage().setItem(keptStateKey, JSON.stringify(refusedAt !== null ? { ...state, file: false } : state));
+      keptState = stateOf();
+    } catch {
+      // The storage refuses even the small record; the next change tries again.
+      keptState = null;
+    }
+  }
+
+  return {
+    // `now`: keep the current work at once (the page before it kept none).
+    start(now: boolean): void {
+      started = true;
+      if (now) keep();
+      else waitFor = stateOf() + markOf();
+    },
+    note(): void {
+      if (!started || timer !== undefined) return;
+      if (waitFor !== null) {
+        if (stateOf() + markOf() === waitFor) return;
+        waitFor = null;
+      }
+      const documentChanged = markOf() !== keptMark;
+      if (!documentChanged && stateOf() === keptState) return;
+      if (documentChanged && (refusedAt !== null || engine.entryCount > keepAtOnceEntries))
+        timer = setTimeout(keep, Math.max(keepPauseMs, 8 * cost));
+      else keep();
+    },
+  };
 }

@@ -68,6 +68,11 @@ void EditorEngine::load(TabDocument newDoc) {
 
 void EditorEngine::markSaved() { dirty = false; }
 
+void EditorEngine::markChanged() {
+  dirty = true;
+  ++changes_;
+}
+
 std::optional<std::string> EditorEngine::restoreEditing(const EditingState& state) {
   if (state.duration && !isNoteValue(*state.duration)) {
     return "duration: " + std::to_string(*state.duration) + " is not a note value (1, 2, 4, 8, 16 or 32)";
@@ -91,7 +96,12 @@ std::optional<std::string> EditorEngine::restoreEditing(const EditingState& stat
     tuplet = *state.tuplet;
     if (tuplet) triplet = false;
   }
-  if (state.dirty) dirty = *state.dirty;
+  if (state.dirty) {
+    if (*state.dirty)
+      markChanged();
+    else
+      dirty = false;
+  }
   return std::nullopt;
 }
 

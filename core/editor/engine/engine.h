@@ -143,10 +143,17 @@ class EditorEngine {
   // load), so that an unchanged revision means an unchanged document and a
   // refresh can keep what it built from it.
   unsigned revision() const { return revision_; }
+  // Changes every time something marks the document unsaved (a recorded
+  // step, undo, redo, a change of the song, its loop or its speed), also
+  // when it was unsaved already. A save that finds it unchanged after its
+  // write knows the file holds everything.
+  unsigned changes() const { return changes_; }
 
   // --- Inputs handled here
   void load(TabDocument newDoc);
   void markSaved();
+  // Sets the unsaved flag for a change that a save must not hide.
+  void markChanged();
   // Writes back the editing state of a reconnect. A bad value is refused with
   // its text and nothing is written; the triplet and tuplet modes exclude
   // each other, so giving both on is refused too.
@@ -159,6 +166,9 @@ class EditorEngine {
   Expected<std::optional<SavedAudio>> openFile(std::string_view text);
   // The document file text of the document with the song link.
   std::string fileText() const;
+  // The same without white space, which openFile reads too: the work as the
+  // page keeps it in its window storage, where room is scarce.
+  std::string keptText() const;
   // The plain-text tab of the document.
   std::string textTab() const;
 
@@ -319,6 +329,7 @@ class EditorEngine {
   void restore(std::vector<UndoStep>& from, std::vector<UndoStep>& to, const char* emptyText);
 
   unsigned revision_ = 0;
+  unsigned changes_ = 0;
 };
 
 }  // namespace brindlet

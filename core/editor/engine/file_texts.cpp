@@ -16,6 +16,8 @@ Expected<std::optional<SavedAudio>> EditorEngine::openFile(std::string_view text
 
 std::string EditorEngine::fileText() const { return serializeDocument(doc, savedAudio()); }
 
+std::string EditorEngine::keptText() const { return serializeDocumentCompact(doc, savedAudio()); }
+
 std::string EditorEngine::textTab() const { return ::brindlet::textTab(doc); }
 
 }  // namespace brindlet

@@ -12,7 +12,7 @@ void EditorEngine::pushUndo(TabDocument before) { pushUndo(std::move(before), cu
 void EditorEngine::pushUndo(TabDocument before, int cursorBefore) {
   undoStack.push_back(UndoStep{std::move(before), cursorBefore});
   redoStack.clear();
-  dirty = true;
+  markChanged();
   ++revision_;
 }
 
@@ -33,7 +33,7 @@ void EditorEngine::restore(std::vector<UndoStep>& from, std::vector<UndoStep>& t
   cursor = std::min(step.cursor, entryCount());
   anchor.reset();
   // Also when the document is now the saved one: the history does not know.
-  dirty = true;
+  markChanged();
 }
 
 }  // namespace brindlet

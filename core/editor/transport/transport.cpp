@@ -58,7 +58,7 @@ void setLoopEnd(EditorEngine& e, AudioState& a, bool settingStart) {
   const bool conflict = other && (settingStart ? *other - now : now - *other) < shortestLoop;
   mine = now;
   if (conflict) other.reset();
-  e.dirty = true;
+  e.markChanged();
 
   std::string text = std::string("Loop ") + (settingStart ? "start " : "end ") + formatTime(now);
   if (conflict) {
@@ -96,7 +96,7 @@ void changeSpeed(EditorEngine& e, AudioState& a, double by) {
     return;
   }
   a.speed = speed;
-  e.dirty = true;
+  e.markChanged();
   e.notice("Speed " + speedText(speed));
 }
 
@@ -143,7 +143,7 @@ std::vector<std::string> EditorEngine::audioLoaded(std::string path, double dura
     audio = std::move(next);
     audioPlaying = false;
     // A document's own song brings back the state it was saved with.
-    if (!saved) dirty = true;
+    if (!saved) markChanged();
     notice("Loaded " + name + " (" + formatTime(duration) + ")");
   });
 }
@@ -177,7 +177,7 @@ void EditorEngine::clearLoop() {
   }
   audio->loopStart.reset();
   audio->loopEnd.reset();
-  dirty = true;
+  markChanged();
   notice("Loop cleared");
 }
 
@@ -188,7 +188,7 @@ void EditorEngine::closeAudio() {
   }
   if (audioPlaying) pauseAudio();
   audio.reset();
-  dirty = true;
+  markChanged();
   notice("Audio closed");
 }
 

@@ -246,6 +246,35 @@ TEST(FileFormat, ReadsBackWhatItWrites) {
   }
 }
 
+TEST(FileFormat, ATextIsKnownNotToBeADocumentFromItsFirstCharacter) {
+  for (const std::string& head : {std::string(""), std::string(" \n\t\r "), std::string("{"),
+                                  std::string("\n  {\"format\""), std::string(" {[")}) {
+    EXPECT_TRUE(mayBeginDocument(head)) << head;
+  }
+  for (const std::string& head : {std::string(4096, '\0'), std::string("  ["), std::string("\xEF\xBB\xBF{"),
+                                  std::string("\f{"), std::string("null")}) {
+    EXPECT_FALSE(mayBeginDocument(head)) << head;
+    // The reader refuses every such text as not a document.
+    EXPECT_EQ(parseDocument(head + serializeDocument(newDocument())).error(), notABrindletFile) << head;
+  }
+}
+
+TEST(FileFormat, TheCompactTextReadsBackAsTheFileTextDoes) {
+  for (const auto& audio : {std::optional<SavedAudio>{}, std::optional<SavedAudio>{kSong}}) {
+    for (const TabDocument& doc : {newDocument(), everyOptionalMember()}) {
+      const std::string compact = serializeDocumentCompact(doc, audio);
+      Json tree;
+      ASSERT_TRUE(parseJson(compact, tree));
+      EXPECT_EQ(compact, writeJson(tree, 0)) << "no white space";
+      EXPECT_LT(compact.size() * 2, serializeDocument(doc, audio).size());
+      Expected<ParsedDocument> back = parseDocument(compact);
+      ASSERT_TRUE(back.ok()) << back.error();
+      EXPECT_EQ(back->doc, doc);
+      EXPECT_EQ(back->audio, audio);
+    }
+  }
+}
+
 // A version-2 file around the given document JSON (a new document when empty).
 std::string fileWith(const std::string& version, const std::string& doc = "", const std::string& audio = "") {
   std::string text = R"({"format": "brindlet", )";

@@ -94,8 +94,12 @@ gboolean onCall(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
   Reply answer;
   try {
     answer = [reply, js](Answer a) {
-      std::string json = encodeBridgeAnswer(a);
-      JSCValue* value = jsc_value_new_string(js, json.c_str());
+      auto* text = new std::string(encodeBridgeReply(std::move(a)));
+      // Taken by its length: a text answer may hold NUL bytes.
+      GBytes* bytes = g_bytes_new_with_free_func(
+          text->data(), text->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, text);
+      JSCValue* value = jsc_value_new_string_from_bytes(js, bytes);
+      g_bytes_unref(bytes);
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
       webkit_script_message_reply_unref(reply);

@@ -1,6 +1,7 @@
 // What the page may not do: leave the app's origin, open windows, get
 // permissions or show the default context menu (its Reload would drop unsaved
-// work). A dead page process gets the start page again.
+// work). A dead page process gets the start page again, which brings back
+// the work the page kept in its window storage.
 #include "gtk_shell.h"
 
 namespace brindlet::gtk {
@@ -57,6 +58,10 @@ gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
 void onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto& shell = *static_cast<GtkShell*>(data);
+  // The title of the page that is gone no longer holds; the page shown
+  // again sets its own once it has brought back the work it kept. The
+  // unsaved flag stays: it guards the close until the page says otherwise.
+  shell.setTitle(std::string(shell.context().window.title));
   webkit_web_view_load_uri(view, std::string(shell.context().window.startPage).c_str());
 }
 

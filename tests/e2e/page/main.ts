@@ -109,6 +109,13 @@ async function checkCommands(dir: string, seen: Seen): Promise<void> {
   c.write_text = await answerOf('write_text', { path: `${dir}/a.txt`, contents: text });
   const readBack = await answerOf('read_text', { path: `${dir}/a.txt`, ignored: 1 });
   c.read_text_same = JSON.stringify(readBack) === JSON.stringify({ ok: text });
+  // A text crosses the bridge as it is: NUL bytes, quotes, backslashes and
+  // the bridge's own marks included.
+  const raw = '\u0000={"ok": 1}\\"\n\u0000\u00e9\u0000';
+  await answerOf('write_text', { path: `${dir}/nul.txt`, contents: raw });
+  c.read_text_raw_same = JSON.stringify(await answerOf('read_text', { path: `${dir}/nul.txt` })) === JSON.stringify({ ok: raw });
+  await answerOf('write_text', { path: `${dir}/empty.txt`, contents: '' });
+  c.read_text_empty = await answerOf('read_text', { path: `${dir}/empty.txt` });
   // A label of a document file may hold a lone surrogate.
   c.write_text_lone_surrogate = await answerOf('write_text', { path: `${dir}/lone.txt`, contents: 'a\ud800b\udc00' });
   c.read_text_lone_surrogate = await answerOf('read_text', { path: `${dir}/lone.txt` });

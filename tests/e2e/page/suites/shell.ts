@@ -210,11 +210,33 @@ test('Discard before new keeps the tuning and leaves an untitled clean document'
 });
 
 test('a close request without unsaved work quits without a question', async () => {
-  const t = await startTestShell();
+  // The host sends the event only while its flag is set; a page that has
+  // sent its flag and then saved has told it the work is clean.
+  const t = await startTestShell((host) => {
+    host.answers.pick_save = '/tmp/tabs/clean.brindlet';
+  });
+  typeNote(t);
+  t.key('KeyS', ctrl);
+  await flush();
+  assert.deepEqual(t.host.flags(), [true, false]);
   t.host.emit('close-requested');
   await flush();
   assert.equal(t.host.named('confirm_discard').length, 0);
   assert.equal(t.host.named('force_quit').length, 1);
+});
+
+test('a page that has sent no flag yet asks at a close request, its own document clean', async () => {
+  // Shown again after its process died, with nothing brought back: the host
+  // still holds the flag of the page before.
+  const t = await startTestShell((host) => {
+    host.answers.confirm_discard = false;
+  });
+  t.host.emit('close-requested');
+  await flush();
+  assert.deepEqual(t.host.named('confirm_discard').map((c) => c.args.message), [
+    '"Untitled" has unsaved changes. Discard them?',
+  ]);
+  assert.equal(t.host.named('force_quit').length, 0);
 });
 
 test('exports propose the base name and never touch the title or the flag', async () => {

@@ -1,0 +1,157 @@
+// Prints what opening a file costs in the program's own web view with the
+// real host, stage by stage (page suite open-bench), beside the peak memory
+// of the host process and of the web view's page process: documents of
+// 1,000, 10,000 and 250,000 entries, and hostile files: 50 MB of NUL bytes,
+// of spaces, a JSON object without the format, and NUL bytes at the most
+// that is read as text (64 MiB) and at the read limit (1 GiB). One program
+// run per file, so that each peak is that file's. Figures only; it never
+// fails.
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, statSync, truncateSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import type { TabEntry, TabNote } from '../../web/core/types.ts';
+import { loadCore } from '../node/load-core.ts';
+import { e2eProgram, startXServer, stopAll, tempFolder, type XServer } from './harness.ts';
+import { runPageSuite, type SuiteRun } from './page-suite-run.ts';
+
+// alphaTab's import of the score text is measured up to this many entries,
+// its layout and drawing of every system up to the second number: past it
+// the library alone takes many gigabytes.
+const importUpTo = 250000;
+const drawUpTo = 10000;
+
+function kib(status: string, field: string): number {
+  const match = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status);
+  return match ? Number(match[1]) : 0;
+}
+
+function readStatus(pid: number): string {
+  try {
+    return readFileSync(`/proc/${pid}/status`, 'utf8');
+  } catch {
+    return '';
+  }
+}
+
+function webProcessOf(pid: number): number | null {
+  try {
+    const children = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(pid)], { encoding: 'utf8', timeout: 5000 });
+    const line = children.split('\n').find((l) => l.trim().split(/\s+/)[1]?.startsWith('WebKitWebProces'));
+    return line ? Number(line.trim().split(/\s+/)[0]) : null;
+  } catch {
+    return null;
+  }
+}
+
+interface Opened {
+  run: SuiteRun;
+  hostPeakMiB: number;
+  webPeakMiB: number;
+  // The web view's resident size over time: [epoch ms, MiB].
+  webSamples: [number, number][];
+}
+
+async function openOnce(server: XServer, path: string): Promise<Opened> {
+  // The peaks are read while the processes live: VmHWM is the largest
+  // resident size a process has had.
+  let hostPeak = 0;
+  let webPeak = 0;
+  let web: number | null = null;
+  const webSamples: [number, number][] = [];
+  let sample: NodeJS.Timeout | undefined;
+  try {
+    const run = await runPageSuite(server, 'open-bench', {
+      timeoutMs: 900000,
+      instructions: { path, importUpTo, drawUpTo },
+      started: (program) => {
+        sample = setInterval(() => {
+          const pid = program.child.pid!;
+          hostPeak = Math.max(hostPeak, kib(readStatus(pid), 'VmHWM'));
+          web ??= webProcessOf(pid);
+          if (web === null) return;
+          const status = readStatus(web);
+          webPeak = Math.max(webPeak, kib(status, 'VmHWM'));
+          if (status) webSamples.push([Date.now(), Math.round(kib(status, 'VmRSS') / 1024)]);
+        }, 50);
+      },
+    });
+    return { run, hostPeakMiB: Math.round(hostPeak / 1024), webPeakMiB: Math.round(webPeak / 1024), webSamples };
+  } finally {
+    clearInterval(sample);
+  }
+}
+
+async function main(): Promise<void> {
+  if (!existsSync(e2eProgram)) {
+    console.log(`open figures not measured: ${e2eProgram} is not built`);
+    return;
+  }
+  const core = await loadCore();
+  const files = tempFolder();
+  const server = await startXServer();
+  try {
+    const documents: [string, string][] = [];
+    for (const count of [1000, 10000, 250000]) {
+      const doc = core.newDocument();
+      // Eighths across the strings, every fourth with a technique and a
+      // finger, as a played bass line has them.
+      doc.tracks[0].entries = Array.from({ length: count }, (_, i): TabEntry => {
+        const note: TabNote = { string: i % 4, fret: (i * 5) % 13, tech: i % 4 === 0 ? ['legato'] : [] };
+        return { notes: [i % 8 === 0 ? { ...note, lf: 1 + (i % 4) } : note], duration: 8 };
+      });
+      const path = join(files.path, `${count}.brindlet`);
+      writeFileSync(path, core.serializeDocument(doc));
+      documents.push([`a document of ${count.toLocaleString('en')} entries`, path]);
+    }
+    const size = 50 * 1024 * 1024;
+    const hostile: [string, Buffer | string][] = [
+      ['50 MB of NUL bytes', Buffer.alloc(size)],
+      ['50 MB of spaces', ' '.repeat(size)],
+      ['a 50 MB JSON object without the format', `{"x": "${'a'.repeat(size - 10)}"}`],
+    ];
+    for (const [what, bytes] of hostile) {
+      const path = join(files.path, `${what.replaceAll(' ', '-')}.txt`);
+      writeFileSync(path, bytes);
+      documents.push([what, path]);
+    }
+    // At the most that is read as text, and the read limit of 1 GiB (a
+    // sparse file: its NUL bytes take no disk space).
+    for (const [what, length] of [
+      ['64 MiB of NUL bytes', 64 * 1024 * 1024],
+      ['1 GiB of NUL bytes', 1024 * 1024 * 1024],
+    ] as const) {
+      const path = join(files.path, `${length}.txt`);
+      writeFileSync(path, '');
+      truncateSync(path, length);
+      documents.push([what, path]);
+    }
+    console.log('opening a file (WebKitGTK, Xvfb, the real host):');
+    for (const [what, path] of documents) {
+      const { run, ...memory } = await openOnce(server, path);
+      const bytes = statSync(path).size;
+      console.log(`  ${what} (${(bytes / 1024 / 1024).toFixed(1)} MiB):`);
+      const figures = Object.entries(run.report?.figures ?? {});
+      for (const [name, value] of figures) if (!name.endsWith('(epoch ms)')) console.log(`    ${name}: ${value}`);
+      // The web view's resident size at the end of each stage: the last
+      // sample taken before the stage ended.
+      const stages = figures.filter(([name]) => name.endsWith(' ended at (epoch ms)'));
+      const resident = stages.map(([name, at]) => {
+        const before = memory.webSamples.filter(([t]) => t <= Number(at)).at(-1);
+        return `${name.replace(' ended at (epoch ms)', '')} ${before ? `${before[1]} MiB` : '?'}`;
+      });
+      if (resident.length > 0) console.log(`    web view resident at the end of: ${resident.join(', ')}`);
+      console.log(`    peak memory: host ${memory.hostPeakMiB} MiB, web view ${memory.webPeakMiB} MiB`);
+      for (const c of run.report?.cases.filter((c) => !c.pass) ?? []) console.log(`    not measured: ${c.message.split('\n')[0]}`);
+      if (run.problem) console.log(`    ${run.problem}`);
+    }
+  } finally {
+    stopAll();
+    server.stop();
+    files.remove();
+  }
+}
+
+main().catch((e) => {
+  console.log(`open figures not measured: ${e instanceof Error ? e.message : String(e)}`);
+});

@@ -1,0 +1,109 @@
+// The program itself under an X server of its own: the web view's page
+// process is ended (by its process id, as a driver or media fault would end
+// it) while the window holds unsaved work. The host loads the page again;
+// the page brings back the document as of its last edit, its path, the
+// cursor and the unsaved mark. Ended a second time before anything changed,
+// the page brings nothing back (a document that takes the page down is not
+// shown over and over), and the close still asks, since the host still
+// counts the work as unsaved.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
+import { Desk, program, sleep, startAtHome, stopAll, tempFolder, titleEnd, useXServer } from './harness.ts';
+
+const server = useXServer(program);
+
+// The web view's page process: the child of the program named for it.
+function webProcess(programPid: number): number {
+  const children = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(programPid)], { encoding: 'utf8', timeout: 10000 });
+  const found = children
+    .split('\n')
+    .map((line) => line.trim().split(/\s+/))
+    .find(([, name]) => name?.startsWith('WebKitWebProces'));
+  assert.ok(found, `no web process among the program's children:\n${children}`);
+  return Number(found[0]);
+}
+
+// Ends the page process. The host then shows the window's own title until
+// the page it loads again sets one.
+async function endPageProcess(desk: Desk, main: string): Promise<void> {
+  process.kill(webProcess(desk.pid), 'SIGKILL');
+  await titlesUntil(desk, main, 30000, (title) => title === 'Brindlet');
+}
+
+// Records every title the window shows until `done` answers true for one.
+async function titlesUntil(desk: Desk, main: string, ms: number, done: (title: string) => boolean): Promise<string[]> {
+  const titles: string[] = [];
+  const end = Date.now() + ms;
+  for (;;) {
+    const title = await desk.title(main);
+    if (title && title !== titles.at(-1)) titles.push(title);
+    if (title && done(title)) return titles;
+    if (Date.now() > end) throw new Error(`timed out; the titles were: ${titles.join(' | ')}`);
+    await sleep(50);
+  }
+}
+
+test('work survives the end of the web view’s page process', { timeout: 300000 }, async () => {
+  const dir = tempFolder();
+  try {
+    const file = join(dir.path, 'riff.brindlet');
+    const run = startAtHome(server(), dir.path);
+    const desk = new Desk(server(), run);
+    const main = await desk.titled(`Untitled${titleEnd}`, 60000);
+    await sleep(1500);
+    await desk.keys(main.id, '3', '5', '7');
+    await desk.titled(`● Untitled${titleEnd}`, 15000);
+    await desk.keys(main.id, 'ctrl+s');
+    await desk.answerFileDialog(main.id, file);
+    await desk.titled(`riff.brindlet${titleEnd}`, 15000);
+
+    // Unsaved work: a fourth note, then the cursor back between the second
+    // and the third.
+    await desk.keys(main.id, '9');
+    await desk.titled(`● riff.brindlet${titleEnd}`, 15000);
+    await desk.keys(main.id, 'Left', 'Left');
+
+    await endPageProcess(desk, main.id);
+    await titlesUntil(desk, main.id, 90000, (title) => title === `● riff.brindlet${titleEnd}`);
+    assert.ok(run.alive(), 'the program runs on');
+
+    // The cursor is back between the second and the third note: a fret there
+    // overwrites the third. The path is back: the save asks for none.
+    await desk.keys(main.id, '2', 'ctrl+s');
+    await desk.titled(`riff.brindlet${titleEnd}`, 15000);
+    const saved = JSON.parse(readFileSync(file, 'utf8')) as { doc: { tracks: { entries: { notes: { fret: number }[] }[] }[] } };
+    assert.deepEqual(
+      saved.doc.tracks[0].entries.map((e) => e.notes.map((n) => n.fret)),
+      [[3], [5], [2], [9]],
+      'the document of the last edit, with the cursor where it was',
+    );
+
+    // Unsaved again, then the page ends twice: the second time nothing had
+    // changed since the work came back, so none is brought back.
+    await desk.keys(main.id, '5');
+    await desk.titled(`● riff.brindlet${titleEnd}`, 15000);
+    await endPageProcess(desk, main.id);
+    await titlesUntil(desk, main.id, 90000, (title) => title === `● riff.brindlet${titleEnd}`);
+    await endPageProcess(desk, main.id);
+    await titlesUntil(desk, main.id, 90000, (title) => title === `Untitled${titleEnd}`);
+    // Given the time a restore takes, the title would have changed again.
+    await sleep(3000);
+    assert.equal(await desk.title(main.id), `Untitled${titleEnd}`, 'nothing was brought back');
+
+    // The host still counts the work as unsaved: the close asks.
+    desk.requestClose();
+    const question = await desk.window('the question "Unsaved changes"', 30000, (w) => w.id !== main.id && w.name === 'Unsaved changes');
+    await sleep(300);
+    await desk.keys(question.id, 'Escape');
+    await desk.closes(question.id);
+    await sleep(1000);
+    assert.ok(run.alive(), 'Cancel keeps the program running');
+  } finally {
+    stopAll();
+    dir.remove();
+  }
+});
