@@ -1,51 +1,283 @@
-// Our one change to alphaTab 1.8.4, applied when web/build.mjs copies the
-// library's core module into a page: a line of music that ends at a forced
-// line break keeps its natural width instead of being stretched to the page,
-// and forced breaks still end lines when the library lays the score out again
-// for a new width (its resize path looked one bar too far ahead).
+// Our changes to alphaTab 1.8.4, applied when web/build.mjs copies the
+// library's core module into a page:
+// - a line of music that ends at a forced line break keeps its natural width
+//   instead of being stretched to the page, and forced breaks still end lines
+//   when the library lays the score out again for a new width (its resize
+//   path looked one bar too far ahead); a break after the last bar ends
+//   nothing;
+// - the library's partial re-layout (render hints from the first changed bar)
+//   is made exact enough to take on every edit: the renderers it replaces
+//   leave the list a resize lays out again, multi-system slurs started in kept
+//   lines survive, it stops at the first old line that begins at the same bar
+//   and height after the changed bars (reusing that line and all after it),
+//   and blocks it keeps keep their pictures instead of being drawn again.
 //
-// The layout class is not exported and the render worker imports the same
+// The layout classes are not exported and the render worker imports the same
 // core module, so the change is made in the module's text. Every anchor must
 // occur exactly once; otherwise the library has changed under us and the
 // build stops rather than ship an unpatched layout.
 
+// Anchors and replacements are the module's own text, tabs and all.
 const patches = [
   {
     // A new layout: a system that ends because the next bar starts a forced
-    // break is marked so that fitting keeps its natural width.
+    // break is marked so that fitting keeps its natural width. A break after
+    // the last bar ends nothing.
     name: 'forced break in a new layout',
-    find: [
-      '\t\t\tif (this._needsLineBreak(barIndex)) {',
-      '\t\t\t\tsystem.isFull = true;',
-      '\t\t\t\tsystem.isLast = false;',
-      '\t\t\t\treturn system;',
-    ].join('\n'),
-    replace: [
-      '\t\t\tif (this._needsLineBreak(barIndex)) {',
-      '\t\t\t\tsystem.isFull = true;',
-      '\t\t\t\tsystem.brindletForcedBreak = true;',
-      '\t\t\t\tsystem.isLast = false;',
-      '\t\t\t\treturn system;',
-    ].join('\n'),
+    find: `
+			if (this._needsLineBreak(barIndex)) {
+				system.isFull = true;
+				system.isLast = false;
+				return system;`,
+    replace: `
+			if (barIndex < endIndex && this._needsLineBreak(barIndex)) {
+				system.isFull = true;
+				system.brindletForcedBreak = true;
+				system.isLast = false;
+				return system;`,
   },
   {
     // Re-layout after a width change: test the bar just added (its index, not
-    // the count of bars placed so far) and mark the system the same way.
+    // the count of bars placed so far) and mark the system the same way; a
+    // break after the last bar would leave an empty system behind.
     name: 'forced break after a resize',
-    find: '\t\t\t\t\tif (this._needsLineBreak(currentIndex)) system.isFull = true;',
-    replace: [
-      '\t\t\t\t\tif (this._needsLineBreak(renderers.lastMasterBarIndex)) {',
-      '\t\t\t\t\t\tsystem.isFull = true;',
-      '\t\t\t\t\t\tsystem.brindletForcedBreak = true;',
-      '\t\t\t\t\t}',
-    ].join('\n'),
+    find: `
+					if (this._needsLineBreak(currentIndex)) system.isFull = true;`,
+    replace: `
+					if (currentIndex < this._allMasterBarRenderers.length && this._needsLineBreak(renderers.lastMasterBarIndex)) {
+						system.isFull = true;
+						system.brindletForcedBreak = true;
+					}`,
   },
   {
     // Only a system that ended because the page was full is stretched.
     name: 'fitting a system',
-    find: '\t\tif (system.isFull || system.width > this._maxWidth || this.renderer.settings.display.justifyLastSystem) this._scaleToWidth(system, this._maxWidth);',
-    replace:
-      '\t\tif (system.isFull && !system.brindletForcedBreak || system.width > this._maxWidth || this.renderer.settings.display.justifyLastSystem) this._scaleToWidth(system, this._maxWidth);',
+    find: `
+		if (system.isFull || system.width > this._maxWidth || this.renderer.settings.display.justifyLastSystem) this._scaleToWidth(system, this._maxWidth);`,
+    replace: `
+		if (system.isFull && !system.brindletForcedBreak || system.width > this._maxWidth || this.renderer.settings.display.justifyLastSystem) this._scaleToWidth(system, this._maxWidth);`,
+  },
+  {
+    // A bar carried over to the next line (the line it was tried on was
+    // full) is laid out afresh on that line rather than moved there with
+    // what it measured on the line before (its spacing, the width of its
+    // glyphs after the last beat, the accidentals of notes tied into it): so
+    // a line depends only on its own bars, and a partial re-layout draws
+    // exactly what a full one does.
+    name: 'a carried bar is laid out on its own line',
+    find: `
+			if (this._barsFromPreviousSystem.length > 0) for (const renderer of this._barsFromPreviousSystem) {
+				system.addMasterBarRenderers(this.renderer.tracks, renderer);
+				barIndex = renderer.lastMasterBarIndex;
+			}`,
+    replace: `
+			if (this._barsFromPreviousSystem.length > 0) for (const carried of this._barsFromPreviousSystem) {
+				const at = this._allMasterBarRenderers.lastIndexOf(carried);
+				if (at >= 0) this._allMasterBarRenderers.splice(at, 1);
+				const renderers = system.addBars(this.renderer.tracks, carried.masterBar.index, carried.additionalMultiBarRestIndexes);
+				this._allMasterBarRenderers.push(renderers);
+				barIndex = renderers.lastMasterBarIndex;
+			}`,
+  },
+  {
+    // A partial re-layout keeps the slurs that kept lines started; a full
+    // layout starts afresh.
+    name: 'slurs of kept lines',
+    find: `
+	layoutAndRender(renderHints) {
+		this.slurRegistry.clear();
+		const score = this.renderer.score;`,
+    replace: `
+	layoutAndRender(renderHints) {
+		const score = this.renderer.score;`,
+  },
+  {
+    name: 'slurs of a full layout',
+    find: `
+			if (this.doUpdateForBars(renderHints)) return;
+		}
+		this._lazyPartials.clear();`,
+    replace: `
+			if (this.doUpdateForBars(renderHints)) return;
+		}
+		this.slurRegistry.clear();
+		this._lazyPartials.clear();`,
+  },
+  {
+    // The slurs started from a bar on, taken out of the registry (to be laid
+    // out again or put back with the lines they belong to).
+    name: 'slurs taken from a bar on',
+    find: `
+	clear() {
+		this._staffLookup.clear();
+	}
+	startMultiSystemSlur(startGlyph) {`,
+    replace: `
+	clear() {
+		this._staffLookup.clear();
+	}
+	brindletTakeFrom(barIndex) {
+		const taken = [];
+		for (const container of this._staffLookup.values()) for (const [id, info] of container.startedSlurs) if (info.startGlyph.renderer.bar.index >= barIndex) {
+			taken.push([container, id, info]);
+			container.startedSlurs.delete(id);
+		}
+		return taken;
+	}
+	brindletPutBack(taken, barIndex) {
+		for (const [container, id, info] of taken) if (info.startGlyph.renderer.bar.index >= barIndex) container.startedSlurs.set(id, info);
+	}
+	startMultiSystemSlur(startGlyph) {`,
+  },
+  {
+    // A partial re-layout from the line that holds the first changed bar:
+    // the renderers, pictures, bounds and slurs of the lines it replaces are
+    // dropped (a resize would otherwise lay their bars out twice, and they
+    // would stay alive for good); with the hint brindletUnchangedFrom (the
+    // first bar after the change whose line may be kept) it stops at the
+    // first old line that begins at that bar or later, at the same height,
+    // and keeps that line and every one after it.
+    name: 'partial re-layout',
+    find: `
+		const firstRebuiltBarIndex = this._systems[systemIndex].masterBarsRenderers[0].masterBar.index;
+		this.renderer.boundsLookup.clearFromMasterBar(firstRebuiltBarIndex);
+		const removeSystems = this._systems.splice(systemIndex, this._systems.length - systemIndex);
+		this._systemPartialIds.splice(systemIndex, this._systemPartialIds.length - systemIndex);
+		const system = removeSystems[0];
+		let y = system.y;
+		const firstBarIndex = system.masterBarsRenderers[0].masterBar.index;
+		for (const preSystemPartial of this._preSystemPartialIds) this.reregisterPartial(preSystemPartial);
+		for (let i = 0; i < systemIndex; i++) this.reregisterPartial(this._systemPartialIds[i]);
+		y = this._layoutAndRenderScore(y, firstBarIndex);`,
+    replace: `
+		const firstRebuiltBarIndex = this._systems[systemIndex].masterBarsRenderers[0].masterBar.index;
+		const lookup = this.renderer.boundsLookup;
+		const oldBounds = lookup.staffSystems.filter((s) => s.bars.length > 0 && s.bars[0].index >= firstRebuiltBarIndex);
+		lookup.clearFromMasterBar(firstRebuiltBarIndex);
+		const removeSystems = this._systems.splice(systemIndex, this._systems.length - systemIndex);
+		const removedPartialIds = this._systemPartialIds.splice(systemIndex, this._systemPartialIds.length - systemIndex);
+		const removedPartials = removedPartialIds.map((id) => this._lazyPartials.get(id));
+		for (const id of removedPartialIds) this._lazyPartials.delete(id);
+		for (const old of removeSystems) this._brindletForgetRenderers(old);
+		this._allMasterBarRenderers = this._allMasterBarRenderers.filter((r) => r.masterBar.index < firstRebuiltBarIndex);
+		this._barsFromPreviousSystem = [];
+		const slurs = this.slurRegistry.brindletTakeFrom(firstRebuiltBarIndex);
+		const system = removeSystems[0];
+		let y = system.y;
+		const firstBarIndex = system.masterBarsRenderers[0].masterBar.index;
+		for (const preSystemPartial of this._preSystemPartialIds) this.reregisterPartial(preSystemPartial);
+		for (let i = 0; i < systemIndex; i++) this.reregisterPartial(this._systemPartialIds[i]);
+		const unchangedFrom = renderHints.brindletUnchangedFrom;
+		const kept = unchangedFrom === void 0 ? null : {
+			unchangedFrom,
+			systems: removeSystems,
+			partialIds: removedPartialIds,
+			partials: removedPartials,
+			bounds: oldBounds,
+			slurs
+		};
+		y = this._layoutAndRenderScore(y, firstBarIndex, kept);`,
+  },
+  {
+    name: 'laying out lines up to the kept ones',
+    find: `
+	_layoutAndRenderScore(y, startIndex) {
+		let currentBarIndex = startIndex;
+		const endBarIndex = this.lastBarIndex;
+		while (currentBarIndex <= endBarIndex) {
+			const system = this._createStaffSystem(currentBarIndex, endBarIndex);
+			this._systems.push(system);
+			system.x = this.pagePadding[0];
+			system.y = y;
+			currentBarIndex = system.lastBarIndex + 1;
+			this._fitSystem(system);
+			Logger.debug(this.name, \`Rendering partial from bar \${system.firstBarIndex} to \${system.lastBarIndex}\`, null);
+			y += this._paintSystem(system, y);
+		}
+		return y;
+	}`,
+    replace: `
+	_layoutAndRenderScore(y, startIndex, kept = null) {
+		let currentBarIndex = startIndex;
+		const endBarIndex = this.lastBarIndex;
+		let laidOut = 0;
+		while (currentBarIndex <= endBarIndex) {
+			const system = this._createStaffSystem(currentBarIndex, endBarIndex);
+			this._systems.push(system);
+			system.x = this.pagePadding[0];
+			system.y = y;
+			currentBarIndex = system.lastBarIndex + 1;
+			this._fitSystem(system);
+			Logger.debug(this.name, \`Rendering partial from bar \${system.firstBarIndex} to \${system.lastBarIndex}\`, null);
+			y += this._paintSystem(system, y);
+			laidOut++;
+			if (kept && currentBarIndex >= kept.unchangedFrom) {
+				const old = kept.systems[laidOut];
+				if (old && old.firstBarIndex === currentBarIndex && old.y === y) return this._brindletKeepSystems(y, kept, laidOut);
+			}
+		}
+		return y;
+	}
+	// Takes the old lines from the given one on back as they were: their
+	// renderers, pictures, bounds and the slurs they started.
+	_brindletKeepSystems(y, kept, from) {
+		for (const carried of this._barsFromPreviousSystem) {
+			const at = this._allMasterBarRenderers.lastIndexOf(carried);
+			if (at >= 0) this._allMasterBarRenderers.splice(at, 1);
+		}
+		this._barsFromPreviousSystem = [];
+		const firstKeptBar = kept.systems[from].firstBarIndex;
+		this.slurRegistry.brindletTakeFrom(firstKeptBar);
+		this.slurRegistry.brindletPutBack(kept.slurs, firstKeptBar);
+		for (let i = from; i < kept.systems.length; i++) {
+			const system = kept.systems[i];
+			this._systems.push(system);
+			for (const renderers of system.masterBarsRenderers) this._allMasterBarRenderers.push(renderers);
+			for (const staff of system.allStaves) for (const renderer of staff.barRenderers) this.registerBarRenderer(staff.staffId, renderer);
+			const id = kept.partialIds[i];
+			this._systemPartialIds.push(id);
+			if (kept.partials[i]) this._lazyPartials.set(id, kept.partials[i]);
+			this.reregisterPartial(id);
+			y += Math.floor(system.height);
+		}
+		const lookup = this.renderer.boundsLookup;
+		for (const bounds of kept.bounds) {
+			if (bounds.bars.length === 0 || bounds.bars[0].index < firstKeptBar) continue;
+			lookup.addStaffSystem(bounds);
+			for (const bar of bounds.bars) {
+				lookup.addMasterBar(bar);
+				for (const staffBar of bar.bars) for (const beat of staffBar.beats) lookup.addBeat(beat);
+			}
+		}
+		return y;
+	}
+	// Forgets the renderers of a line that is laid out again.
+	_brindletForgetRenderers(system) {
+		for (const staff of system.allStaves) {
+			const lookup = this._barRendererLookup.get(staff.staffId);
+			if (!lookup) continue;
+			for (const renderer of staff.barRenderers) if (lookup.get(renderer.bar.id) === renderer) lookup.delete(renderer.bar.id);
+		}
+	}`,
+  },
+  {
+    // A block registered again with the same picture (a line that a partial
+    // re-layout kept) keeps the picture it shows instead of being drawn
+    // again when it comes into view.
+    name: 'kept blocks keep their pictures',
+    find: `
+			placeholder.layoutResultId = renderResult.id;
+			placeholder.resultState = 0;
+			placeholder.renderedResultId = void 0;
+			placeholder.renderedResult = void 0;`,
+    replace: `
+			const samePicture = renderResult.reuseViewport && placeholder.layoutResultId === renderResult.id && placeholder.renderedResultId === renderResult.id;
+			placeholder.layoutResultId = renderResult.id;
+			if (!samePicture) {
+				placeholder.resultState = 0;
+				placeholder.renderedResultId = void 0;
+				placeholder.renderedResult = void 0;
+			}`,
   },
 ];
 

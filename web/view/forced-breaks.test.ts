@@ -3,27 +3,16 @@
 // forced break keep their natural width, and the breaks stay where the
 // document puts them when the width changes.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
-import { after, before, test } from 'node:test';
-import { pathToFileURL } from 'node:url';
+import { before, test } from 'node:test';
 
+import { loadPatchedAlphaTab, stockCore as stock, type AlphaTab } from '../../tests/node/patched-alphatab.ts';
 import { patchAlphaTabCore } from '../alphatab-patch.mjs';
 
-type AlphaTab = typeof import('@coderline/alphatab');
-
-const corePath = join(dirname(createRequire(import.meta.url).resolve('@coderline/alphatab')), 'alphaTab.core.mjs');
-const stock = readFileSync(corePath, 'utf8');
-const folder = mkdtempSync(join(tmpdir(), 'brindlet-alphatab-'));
 let alphaTab: AlphaTab;
 
 before(async () => {
-  writeFileSync(join(folder, 'alphaTab.core.mjs'), patchAlphaTabCore(stock));
-  alphaTab = (await import(pathToFileURL(join(folder, 'alphaTab.core.mjs')).href)) as AlphaTab;
+  alphaTab = await loadPatchedAlphaTab();
 });
-after(() => rmSync(folder, { recursive: true, force: true }));
 
 // The page padding the library leaves at each side.
 const padding = 35;
@@ -116,8 +105,15 @@ test('a bar that does not fit before a break starts the next line, which ends at
   assert.equal(byWidth.width, fullWidth(600), 'the line ended by width is stretched');
 });
 
+test('a forced break after the last bar ends nothing, also when the width changes', () => {
+  const score = layout(6, [6], 1200);
+  const all = (systems: System[]) => systems.flatMap((s) => s.bars);
+  assert.deepEqual(all(score.systems()), [0, 1, 2, 3, 4, 5]);
+  for (const width of [500, 1200]) assert.deepEqual(all(score.resize(width)), [0, 1, 2, 3, 4, 5], `at ${width} px`);
+});
+
 test('the patch refuses a core module whose anchors are missing or doubled', () => {
-  const anchor = '\t\t\t\t\tif (this._needsLineBreak(currentIndex)) system.isFull = true;';
+  const anchor = '\n\t\t\t\t\tif (this._needsLineBreak(currentIndex)) system.isFull = true;';
   assert.ok(stock.includes(anchor));
   assert.throws(() => patchAlphaTabCore(stock.replace(anchor, '')), /forced break after a resize.*0 times/);
   assert.throws(() => patchAlphaTabCore(`${stock}\n${anchor}`), /forced break after a resize.*2 times/);

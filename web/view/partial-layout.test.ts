@@ -1,0 +1,267 @@
+// An edit drawn as an update of the score on screen draws what a full render
+// of the same document draws: laid out in node with the page's patched
+// library, every line (its bars, place, size and picture) and every bound of
+// the update equals a new render of the new score text, for a changed bar, a
+// far bar, a moved line break, a time signature change, repeats, endings and
+// sections, undo and runs of random keys; and a resize afterwards lays out
+// every bar once, as it does after a new render.
+import assert from 'node:assert/strict';
+import { before, test } from 'node:test';
+
+import type * as AlphaTabTypes from '@coderline/alphatab';
+
+import { core, engineOf, useCore } from '../../tests/node/engine-fixture.ts';
+import { loadPatchedAlphaTab, type AlphaTab } from '../../tests/node/patched-alphatab.ts';
+import { randomDocument, randomOf, strokes } from '../../tests/node/random-edits.ts';
+import { e, n } from '../../tests/node/text-form-documents.ts';
+import type { EditorEngine } from '../core/core.ts';
+import type { KeyStroke, TabDocument, TabEntry } from '../core/types.ts';
+import { prepareRender, type ShownScore, type UpdateHints } from './score-update.ts';
+
+useCore();
+let at: AlphaTab;
+before(async () => {
+  at = await loadPatchedAlphaTab();
+});
+
+type Renderer = AlphaTabTypes.rendering.ScoreRenderer;
+type Score = AlphaTabTypes.model.Score;
+
+function settingsOf(): AlphaTabTypes.Settings {
+  const settings = new at.Settings();
+  settings.core.engine = 'svg';
+  settings.core.enableLazyLoading = true;
+  settings.display.layoutMode = at.LayoutMode.Page;
+  return settings;
+}
+
+interface Picture {
+  y: number;
+  height: number;
+  width: number;
+  bars: [number, number];
+  svg: string;
+}
+
+// A renderer with the pictures of its last layout, each drawn on request as
+// the page draws a block that comes into view.
+class Page {
+  readonly settings = settingsOf();
+  readonly renderer: Renderer = new at.rendering.ScoreRenderer(this.settings);
+  private layout: AlphaTabTypes.rendering.RenderFinishedEventArgs[] = [];
+  private drawn = new Map<string, string>();
+  shown: ShownScore | null = null;
+  errors: unknown[] = [];
+  newLines = 0;
+
+  constructor(width = 1000) {
+    this.renderer.width = width;
+    this.renderer.error.on((error) => this.errors.push(error));
+    this.renderer.preRender.on(() => (this.layout = []));
+    this.renderer.partialLayoutFinished.on((args) => this.layout.push(args));
+    this.renderer.partialRenderFinished.on((args) => this.drawn.set(args.id, String(args.renderResult)));
+  }
+
+  render(tex: string, lineBreaks: readonly number[], update: boolean): UpdateHints | undefined {
+    const prepared = prepareRender(at, this.settings, update ? this.shown : null, tex, lineBreaks);
+    const kept = new Set(this.layout.map((args) => args.id));
+    this.renderer.renderScore(prepared.score, [0], prepared.hints);
+    this.shown = prepared.shown;
+    this.newLines = this.layout.filter((args) => !kept.has(args.id)).length;
+    assert.deepEqual(this.errors, []);
+    return prepared.hints;
+  }
+
+  resize(width: number): void {
+    this.renderer.width = width;
+    this.renderer.resizeRender();
+    assert.deepEqual(this.errors, []);
+  }
+
+  pictures(): Picture[] {
+    return this.layout.map((args) => {
+      if (!this.drawn.has(args.id)) this.renderer.renderResult(args.id);
+      return {
+        y: args.y,
+        height: args.height,
+        width: args.width,
+        bars: [args.firstMasterBarIndex, args.lastMasterBarIndex],
+        svg: this.drawn.get(args.id)!,
+      };
+    });
+  }
+
+  bounds(): unknown {
+    const lookup = this.renderer.boundsLookup!;
+    const box = (b: AlphaTabTypes.rendering.Bounds) => [b.x, b.y, b.w, b.h].map((v) => Math.round(v * 100) / 100);
+    return lookup.staffSystems.map((system) => ({
+      index: system.index,
+      real: box(system.realBounds),
+      bars: system.bars.map((mb) => ({
+        index: mb.index,
+        line: box(mb.lineAlignedBounds),
+        real: box(mb.realBounds),
+        staves: mb.bars.map((bar) => ({
+          real: box(bar.realBounds),
+          visual: box(bar.visualBounds),
+          beats: bar.beats.map((beat) => {
+            assert.equal(lookup.findBeat(beat.beat)?.barBounds.masterBarBounds, mb, 'found by its beat');
+            return { at: `${beat.beat.voice.bar.index}.${beat.beat.index}`, real: box(beat.realBounds), x: beat.onNotesX };
+          }),
+        })),
+      })),
+    }));
+  }
+}
+
+// The pictures and bounds of a page and of a new render of the same text
+// (resized to `resized` when given).
+function assertSameAsNew(page: Page, tex: string, lineBreaks: readonly number[], what: string, resized?: number) {
+  const fresh = new Page();
+  fresh.render(tex, lineBreaks, false);
+  if (resized !== undefined) fresh.resize(resized);
+  const mine = page.pictures();
+  const theirs = fresh.pictures();
+  assert.equal(mine.length, theirs.length, `${what}: the number of blocks`);
+  mine.forEach((picture, i) => {
+    const { svg, ...place } = picture;
+    const { svg: expected, ...expectedPlace } = theirs[i];
+    assert.deepEqual(place, expectedPlace, `${what}: block ${i}`);
+    assert.equal(svg, expected, `${what}: the picture of block ${i}`);
+  });
+  assert.deepEqual(page.bounds(), fresh.bounds(), `${what}: bounds`);
+}
+
+function barsOf(count: number, shift = 0): TabEntry[] {
+  return Array.from({ length: count * 4 }, (_, i) => e(4, [n(i % 4, (i + shift) % 12)]));
+}
+
+function docOf(entries: TabEntry[]): TabDocument {
+  const doc = core.newDocument();
+  doc.tracks[0].entries = entries;
+  return doc;
+}
+
+// Shows the engine's document, then runs the steps, each an update of the
+// page checked against a new render.
+function checkSteps(page: Page, engine: EditorEngine, steps: Array<[string, () => void]>) {
+  let view = engine.viewModel();
+  page.render(view.tex, view.lineBreaks, false);
+  for (const [what, step] of steps) {
+    step();
+    view = engine.viewModel();
+    page.render(view.tex, view.lineBreaks, true);
+    assertSameAsNew(page, view.tex, view.lineBreaks, what);
+  }
+}
+
+const key = (engine: EditorEngine, ...codes: KeyStroke[]) => () => {
+  for (const stroke of codes) engine.key(stroke);
+};
+
+test('a changed bar, a far bar, the end, a deleted note and undo draw as a new render would', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(40)) });
+  const page = new Page();
+  checkSteps(page, engine, [
+    ['a note at the end', () => ((engine.cursor = engine.entries.length), engine.key({ code: 'Digit5' }))],
+    ['bar 20 overwritten', () => ((engine.cursor = 80), engine.key({ code: 'Digit9', shift: true }))],
+    ['bar 1 overwritten', () => ((engine.cursor = 4), engine.key({ code: 'Digit7' }))],
+    ['bar 0 overwritten', () => ((engine.cursor = 0), engine.key({ code: 'Digit2', ctrl: true }))],
+    ['a note inserted in bar 10', () => ((engine.cursor = 41), engine.key({ code: 'KeyI' }), engine.key({ code: 'Digit4' }))],
+    ['a note deleted', () => ((engine.cursor = 30), engine.key({ code: 'Delete' }))],
+    ['undo', key(engine, { code: 'KeyZ', ctrl: true })],
+    ['redo', key(engine, { code: 'KeyY', ctrl: true })],
+  ]);
+});
+
+test('a bar overwritten far from the end lays out only its own line and keeps the rest', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(60)) });
+  const page = new Page();
+  const view = engine.viewModel();
+  page.render(view.tex, view.lineBreaks, false);
+  const lines = page.pictures().length;
+  engine.cursor = 41;
+  engine.key({ code: 'Digit3', shift: true });
+  const next = engine.viewModel();
+  const hints = page.render(next.tex, next.lineBreaks, true);
+  assert.deepEqual(hints, { firstChangedMasterBar: 9, reuseViewport: true, brindletUnchangedFrom: 12 });
+  assert.ok(lines > 8, `a long score: ${lines} blocks`);
+  assert.ok(page.newLines <= 3, `at most the changed line and the footer are new: ${page.newLines}`);
+  assertSameAsNew(page, next.tex, next.lineBreaks, 'bar 10 changed');
+});
+
+test('line breaks, time signatures, repeats, endings and sections changed in the middle draw as a new render would', () => {
+  const entries = barsOf(30);
+  const engine = engineOf({ platform: 'linux', doc: docOf(entries) });
+  const page = new Page();
+  const mark = (entry: number, marks: TabEntry['marks']) => () => {
+    const doc = engine.doc;
+    doc.tracks[0].entries[entry].marks = { ...doc.tracks[0].entries[entry].marks, ...marks };
+    engine.load(doc);
+  };
+  checkSteps(page, engine, [
+    ['a section on a new line at bar 12', mark(48, { section: { label: 'Verse', newLine: true } })],
+    ['the section moved to bar 13', () => {
+      const doc = engine.doc;
+      delete doc.tracks[0].entries[48].marks;
+      doc.tracks[0].entries[52].marks = { section: { label: 'Verse', newLine: true } };
+      engine.load(doc);
+    }],
+    ['a repeat from bar 5 to bar 7 with two endings', () => {
+      const doc = engine.doc;
+      doc.tracks[0].entries[20].marks = { repeatStart: true };
+      doc.tracks[0].entries[28].marks = { repeatEnd: 2, ending: 'first' };
+      doc.tracks[0].entries[32].marks = { ending: 'last' };
+      engine.load(doc);
+    }],
+    ['3/4 from bar 18', mark(72, { change: { timeSignature: [3, 4] } })],
+    ['a bar repeat in bar 25', () => {
+      const doc = engine.doc;
+      doc.tracks[0].entries.splice(96, 4, e(1, [], { barRepeat: 1 }));
+      engine.load(doc);
+    }],
+  ]);
+});
+
+test('a resize after updates lays every bar out once, as the resize of a new render does', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(30)) });
+  const page = new Page();
+  checkSteps(page, engine, [
+    ['bar 8 overwritten', () => ((engine.cursor = 33), engine.key({ code: 'Digit6' }))],
+    ['a note at the end', () => ((engine.cursor = engine.entries.length), engine.key({ code: 'Digit1' }))],
+  ]);
+  const view = engine.viewModel();
+  for (const width of [700, 1300]) {
+    page.resize(width);
+    assertSameAsNew(page, view.tex, view.lineBreaks, `resized to ${width} px`, width);
+  }
+});
+
+test('runs of random keys over random documents draw as new renders would', () => {
+  for (let seed = 1; seed <= 12; seed++) {
+    const below = randomOf(seed);
+    const engine = engineOf({ platform: 'linux' });
+    engine.load(randomDocument(core, below));
+    const page = new Page();
+    const steps: Array<[string, () => void]> = [];
+    const trail: string[] = [];
+    for (let i = 0; i < 20; i++) {
+      const stroke = strokes[below(strokes.length)];
+      steps.push([`seed ${seed}: ${trail.concat(JSON.stringify(stroke)).join(' ')}`, () => {
+        trail.push(JSON.stringify(stroke));
+        if (engine.claims(stroke)) engine.key(stroke);
+      }]);
+    }
+    checkSteps(page, engine, steps);
+  }
+});
+
+test('a new header or a new score is a new render', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(4)) });
+  const page = new Page();
+  const view = engine.viewModel();
+  page.render(view.tex, view.lineBreaks, false);
+  const first: Score = page.shown!.score;
+  assert.equal(page.render(view.tex.replace('\\tempo 120', '\\tempo 90'), view.lineBreaks, true), undefined);
+  assert.notEqual(page.shown!.score, first);
+});

@@ -1,0 +1,176 @@
+// A score on screen made into the next score in place must be that score:
+// over random documents edited key by key, the grafted score and a fresh
+// import of the new score text agree in every member of every bar, voice,
+// beat and note (links compared by where they point), and they give the same
+// MIDI events.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import * as alphaTab from '@coderline/alphatab';
+
+import { core, engineOf, useCore } from '../../tests/node/engine-fixture.ts';
+import { randomDocument, randomOf, strokes } from '../../tests/node/random-edits.ts';
+import type { ScoreViewModel } from '../core/types.ts';
+import { changedBars, scoreTextParts } from './score-diff.ts';
+import { graftChangedBars } from './score-graft.ts';
+
+useCore();
+
+type Score = alphaTab.model.Score;
+const { model } = alphaTab;
+
+function importScore(view: ScoreViewModel): Score {
+  const importer = new alphaTab.importer.AlphaTexImporter();
+  importer.logErrors = false;
+  importer.initFromString(view.tex, new alphaTab.Settings());
+  const score = importer.readScore();
+  for (const bar of view.lineBreaks) score.tracks[0].addLineBreaks(bar);
+  return score;
+}
+
+// Where a part of a score stands, the same text for the same place in two scores.
+function place(x: unknown): string | null {
+  if (x instanceof model.Score) return 'score';
+  if (x instanceof model.Track) return `t${x.index}`;
+  if (x instanceof model.Staff) return `t${x.track.index}s${x.index}`;
+  if (x instanceof model.MasterBar) return `mb${x.index}`;
+  if (x instanceof model.Bar) return `${place(x.staff)}b${x.index}`;
+  if (x instanceof model.Voice) return `${place(x.bar)}v${x.index}`;
+  if (x instanceof model.Beat) return `${place(x.voice)}e${x.index}`;
+  if (x instanceof model.Note) return `${place(x.beat)}n${x.index}`;
+  return null;
+}
+
+// Whether a part is the one that stands at its place in `score` (and not a
+// twin from another score).
+function inScore(score: Score, x: unknown): boolean {
+  if (x instanceof model.Score) return x === score;
+  if (x instanceof model.Track) return score.tracks[x.index] === x;
+  if (x instanceof model.Staff) return inScore(score, x.track) && x.track.staves[x.index] === x;
+  if (x instanceof model.MasterBar) return score.masterBars[x.index] === x;
+  if (x instanceof model.Bar) return inScore(score, x.staff) && x.staff.bars[x.index] === x;
+  if (x instanceof model.Voice) return inScore(score, x.bar) && x.bar.voices[x.index] === x;
+  if (x instanceof model.Beat) return inScore(score, x.voice) && x.voice.beats[x.index] === x;
+  if (x instanceof model.Note) return inScore(score, x.beat) && x.beat.notes[x.index] === x;
+  return true;
+}
+
+let grafted: Score;
+
+// Compares two values member by member; parts of the score by place (the
+// grafted side's must be its own), other records by their members, ids aside.
+function same(a: unknown, b: unknown, where: string, seen = new Set<unknown>()): void {
+  if (a === null || b === null || typeof a !== 'object' || typeof b !== 'object') {
+    if (!(Number.isNaN(a) && Number.isNaN(b))) assert.equal(a, b, where);
+    return;
+  }
+  const at = place(a);
+  if (at !== null) {
+    assert.equal(at, place(b), where);
+    assert.ok(inScore(grafted, a), `${where}: ${at} is a part of the grafted score`);
+    return;
+  }
+  if (seen.has(a)) return;
+  seen.add(a);
+  if (a instanceof Map && b instanceof Map) {
+    assert.equal(a.size, b.size, `${where} size`);
+    for (const [key, value] of a) same(value, b.get(key), `${where}[${String(key)}]`, seen);
+    return;
+  }
+  if (a instanceof Set && b instanceof Set) {
+    assert.deepEqual([...a].map((x) => place(x) ?? x), [...b].map((x) => place(x) ?? x), where);
+    return;
+  }
+  assert.equal(a.constructor, b.constructor, `${where}: kind`);
+  const keys = Object.keys(a).filter((k) => k !== 'id' && typeof (a as Record<string, unknown>)[k] !== 'function');
+  assert.deepEqual(keys, Object.keys(b).filter((k) => k !== 'id' && typeof (b as Record<string, unknown>)[k] !== 'function'), `${where}: members`);
+  for (const key of keys) same((a as Record<string, unknown>)[key], (b as Record<string, unknown>)[key], `${where}.${key}`, seen);
+}
+
+// Every member of every part of the score, walked part by part.
+function sameScore(score: Score, fresh: Score, what: string): void {
+  grafted = score;
+  const shallow = (a: object, b: object, where: string) => {
+    for (const key of Object.keys(a)) {
+      if (key === 'id') continue;
+      const x = (a as Record<string, unknown>)[key];
+      const y = (b as Record<string, unknown>)[key];
+      if (Array.isArray(x) && x.every((e) => place(e) !== null)) {
+        assert.deepEqual(x.map(place), (y as unknown[]).map(place), `${where}.${key}`);
+        assert.ok(x.every((e) => inScore(grafted, e)), `${where}.${key}: parts of the grafted score`);
+      } else if (!Array.isArray(x) || !x.some((e) => place(e) !== null)) {
+        same(x, y, `${where}.${key}`);
+      }
+    }
+  };
+  assert.equal(grafted.masterBars.length, fresh.masterBars.length, `${what}: master bars`);
+  grafted.masterBars.forEach((mb, i) => shallow(mb, fresh.masterBars[i], `${what}: mb${i}`));
+  const bars = grafted.tracks[0].staves[0].bars;
+  const freshBars = fresh.tracks[0].staves[0].bars;
+  assert.equal(bars.length, freshBars.length, `${what}: bars`);
+  bars.forEach((bar, i) => {
+    assert.equal(bar.staff, grafted.tracks[0].staves[0], `${what}: bar ${i} belongs to the score`);
+    shallow(bar, freshBars[i], `${what}: bar ${i}`);
+    bar.voices.forEach((voice, v) => {
+      shallow(voice, freshBars[i].voices[v], `${what}: bar ${i} voice ${v}`);
+      voice.beats.forEach((beat, e) => {
+        const freshBeat = freshBars[i].voices[v].beats[e];
+        shallow(beat, freshBeat, `${what}: bar ${i} beat ${e}`);
+        beat.notes.forEach((note, n) => shallow(note, freshBeat.notes[n], `${what}: bar ${i} beat ${e} note ${n}`));
+      });
+    });
+  });
+  for (const key of ['tracks', 'masterBars']) assert.ok(key in grafted);
+  assert.equal(grafted.tracks[0].lineBreaks?.size ?? 0, fresh.tracks[0].lineBreaks?.size ?? 0, `${what}: line breaks`);
+}
+
+function midiEvents(score: Score): string[] {
+  const midi = new alphaTab.midi.MidiFile();
+  const generator = new alphaTab.midi.MidiFileGenerator(score, new alphaTab.Settings(), new alphaTab.midi.AlphaSynthMidiFileHandler(midi));
+  generator.generate();
+  return midi.tracks.flatMap((track, t) =>
+    track.events.map((event) => `${t}:${event.tick}:${event.constructor.name}:${JSON.stringify(Object.values(event))}`),
+  );
+}
+
+test('a grafted score is the imported score, member for member, edit after edit', () => {
+  for (let seed = 1; seed <= 40; seed++) {
+    const below = randomOf(seed);
+    const engine = engineOf({ platform: 'linux' });
+    engine.load(randomDocument(core, below));
+    let view = engine.viewModel();
+    const rendered = importScore(view);
+    let revision = engine.revision;
+    const trail: string[] = [];
+    for (let i = 0; i < 30; i++) {
+      const stroke = strokes[below(strokes.length)];
+      trail.push(JSON.stringify(stroke));
+      if (engine.claims(stroke)) engine.key(stroke);
+      if (engine.revision === revision) continue;
+      revision = engine.revision;
+      const next = engine.viewModel();
+      const before = scoreTextParts(view.tex);
+      const after = scoreTextParts(next.tex);
+      view = next;
+      assert.equal(after.header, before.header, `seed ${seed}: these keys leave the header alone`);
+      const change = changedBars(before.bars, after.bars, rendered.tracks[0].lineBreaks ? [...rendered.tracks[0].lineBreaks] : [], next.lineBreaks);
+      if (change === null) continue;
+      const what = `seed ${seed} after ${trail.join(' ')}`;
+      assert.equal(graftChangedBars(model, rendered, importScore(next), change), true, what);
+      const expected = importScore(next);
+      sameScore(rendered, expected, what);
+      assert.deepEqual(midiEvents(rendered), midiEvents(expected), `${what}: MIDI`);
+    }
+  }
+});
+
+test('a score of other tracks or staves is not grafted, and is left as it was', () => {
+  const engine = engineOf({ platform: 'linux' });
+  engine.key({ code: 'Digit3' });
+  const view = engine.viewModel();
+  const rendered = importScore(view);
+  const two = importScore({ ...view, tex: view.tex.replace('\\staff{score tabs}', '\\staff{score tabs}\n\\staff{tabs}') });
+  const bars = rendered.tracks[0].staves[0].bars.slice();
+  assert.equal(graftChangedBars(model, rendered, two, { first: 0, last: 0, oldLast: 0 }), false);
+  assert.deepEqual(rendered.tracks[0].staves[0].bars, bars);
+});

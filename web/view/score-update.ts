@@ -1,0 +1,70 @@
+// How the score view hands a new score text to the library: as an update of
+// the score on screen when only bars changed (the changed bars grafted into
+// it, laid out again from the line before the first of them, lines after the
+// change kept where their height allows), else as a new score.
+import type * as AlphaTab from '@coderline/alphatab';
+
+import { changedBars, scoreTextParts, type ScoreTextParts } from './score-diff.ts';
+import { graftChangedBars } from './score-graft.ts';
+
+type Score = AlphaTab.model.Score;
+
+export interface ScoreModule {
+  model: typeof AlphaTab.model;
+  importer: typeof AlphaTab.importer;
+}
+
+// What the library shows: its score and the text it was made from.
+export interface ShownScore {
+  score: Score;
+  parts: ScoreTextParts;
+  lineBreaks: readonly number[];
+}
+
+// The library's render hints, with our layout's own: the first bar after the
+// change whose line the re-layout may keep.
+export interface UpdateHints {
+  firstChangedMasterBar: number;
+  reuseViewport: true;
+  brindletUnchangedFrom?: number;
+}
+
+export interface PreparedRender {
+  score: Score;
+  // Present for an update of the score on screen; a new score has none.
+  hints?: UpdateHints;
+  shown: ShownScore;
+}
+
+// Reads the score text; throws when the library cannot read it.
+export function readScore(at: ScoreModule, settings: AlphaTab.Settings, tex: string, lineBreaks: readonly number[]): Score {
+  const importer = new at.importer.AlphaTexImporter();
+  importer.initFromString(tex, settings);
+  const score = importer.readScore();
+  for (const bar of lineBreaks) score.tracks[0].addLineBreaks(bar);
+  return score;
+}
+
+// The score to render for `tex` and `lineBreaks`: an update of `shown` when
+// it may be one (the same header, the library still holding that score),
+// else the new score. Throws when the text cannot be read.
+export function prepareRender(
+  at: ScoreModule,
+  settings: AlphaTab.Settings,
+  shown: ShownScore | null,
+  tex: string,
+  lineBreaks: readonly number[],
+): PreparedRender {
+  const parts = scoreTextParts(tex);
+  const fresh = readScore(at, settings, tex, lineBreaks);
+  const asNew = (): PreparedRender => ({ score: fresh, shown: { score: fresh, parts, lineBreaks } });
+  if (!shown || shown.parts.header !== parts.header) return asNew();
+  const change = changedBars(shown.parts.bars, parts.bars, shown.lineBreaks, lineBreaks);
+  if (change === null || !graftChangedBars(at.model, shown.score, fresh, change)) return asNew();
+  const count = parts.bars.length;
+  const hints: UpdateHints = { firstChangedMasterBar: Math.max(0, change.first - 1), reuseViewport: true };
+  // A line after the change is kept only from the second bar after it on, so
+  // that nothing it draws reaches into a changed bar (a tie, a slur).
+  if (count === shown.parts.bars.length && change.last + 2 < count) hints.brindletUnchangedFrom = change.last + 2;
+  return { score: shown.score, hints, shown: { score: shown.score, parts, lineBreaks } };
+}
