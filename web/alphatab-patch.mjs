@@ -261,6 +261,22 @@ const patches = [
 	}`,
   },
   {
+    // A play cursor move queued while the player was not playing (to where
+    // it last stood, before a start elsewhere) is not a played beat when it
+    // runs after playback began: it neither counts as played nor takes the
+    // view along.
+    name: 'cursor moves queued at rest',
+    find: `
+		this.uiFacade.beginInvoke(() => {
+			this._internalCursorUpdateBeat(lookupResult, stop, cache, beatBoundings, shouldScroll, cursorSpeed, forceUpdate);
+		});`,
+    replace: `
+		const queuedWhilePlaying = this._player.state === PlayerState.Playing;
+		this.uiFacade.beginInvoke(() => {
+			this._internalCursorUpdateBeat(lookupResult, stop || !queuedWhilePlaying, cache, beatBoundings, shouldScroll, cursorSpeed, forceUpdate);
+		});`,
+  },
+  {
     // A block registered again with the same picture (a line that a partial
     // re-layout kept) keeps the picture it shows instead of being drawn
     // again when it comes into view.

@@ -22,13 +22,13 @@ export function createOverlay(): Overlay {
 }
 
 // Draws the caret (hidden without a rectangle) and the selection boxes, and
-// scrolls `scroller` so that the caret is in view.
+// scrolls `scroller` so that the caret is in view (no scrolling without one).
 export function drawOverlay(
   overlay: Overlay,
   rect: CaretRect | null,
   upper: boolean,
   boxes: readonly Box[],
-  scroller: HTMLElement,
+  scroller: HTMLElement | null,
 ): void {
   const { caret, selection } = overlay;
   caret.classList.toggle('upper', upper);
@@ -50,7 +50,7 @@ export function drawOverlay(
     return div;
   });
   selection.replaceChildren(...elements);
-  if (rect) {
+  if (rect && scroller) {
     const left = rect.x + overlay.element.offsetLeft;
     const top = rect.y + overlay.element.offsetTop;
     scrollIntoView(scroller, left, left + caret.offsetWidth, top, top + rect.h);

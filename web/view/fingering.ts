@@ -106,25 +106,31 @@ function markElement(kind: 'lf' | 'rf', text: string, left: number, top: number)
   return div;
 }
 
-// The rendered blocks (systems and any header) of the library's surface, with
-// their offsets within it.
+// The rendered blocks (systems and any header) of the library's surface that
+// show a picture, with their offsets within it: as the library placed them,
+// or measured where it did not.
 function blocksOf(root: Element): { element: HTMLElement; top: number; left: number; height: number }[] {
-  const origin = root.getBoundingClientRect();
+  let origin: DOMRect | undefined;
   return [...root.children]
     .filter((c): c is HTMLElement => c instanceof HTMLElement && c.querySelector('svg') !== null)
     .map((element) => {
+      const { top, left, height } = element.style;
+      if (top && left && height) return { element, top: parseFloat(top), left: parseFloat(left), height: parseFloat(height) };
+      origin ??= root.getBoundingClientRect();
       const r = element.getBoundingClientRect();
       return { element, top: r.top - origin.top, left: r.left - origin.left, height: r.height };
     });
 }
 
-// Removes the marks of the last placement and places `marks` on the blocks
-// the library rendered into `surface`.
+// What was placed in a block: for its picture, the marks' rows.
+const placed = new WeakMap<HTMLElement, { picture: Element | null; key: string; first: Element | null }>();
+
+// Places `marks` on the blocks the library has drawn into `surface`. A block
+// that shows the same picture and gets the same marks as at the last
+// placement keeps the marks it has (they are not measured again).
 export function placeFingerMarks(surface: HTMLElement, marks: readonly FingerMark[], rendered: Rendered): void {
   const root = surface.querySelector('.at-surface');
   if (!root) return;
-  for (const old of root.querySelectorAll('.brindlet-finger')) old.remove();
-  if (marks.length === 0) return;
   const blocks = blocksOf(root);
 
   const byBeat = new Map<string, FingerMark[]>();
@@ -158,7 +164,19 @@ export function placeFingerMarks(surface: HTMLElement, marks: readonly FingerMar
     record.groups.push({ x: tab.onNotesX - block.left, marks: group });
   }
 
-  for (const record of records.values()) placeInBlock(record);
+  for (const { element } of blocks) {
+    const record = records.get(element);
+    const picture = element.querySelector('svg');
+    const key = record ? JSON.stringify([record.scoreBottom, record.tabTop, record.tabBottom, record.groups]) : '';
+    const before = placed.get(element);
+    // The library takes a block's children away while it is out of view and
+    // gives back only its own: the marks must still be there to be kept.
+    const kept = before && before.picture === picture && before.key === key;
+    if (kept && (before.first === null || before.first.parentElement === element)) continue;
+    for (const old of element.querySelectorAll('.brindlet-finger')) old.remove();
+    if (record) placeInBlock(record);
+    placed.set(element, { picture, key, first: element.querySelector('.brindlet-finger') });
+  }
 }
 
 function placeInBlock(record: BlockRecord): void {

@@ -12,6 +12,7 @@ type Bounds = AlphaTab.rendering.Bounds;
 type BoundsLookup = AlphaTab.rendering.BoundsLookup;
 type BeatBounds = AlphaTab.rendering.BeatBounds;
 type MasterBarBounds = AlphaTab.rendering.MasterBarBounds;
+type MidiTickLookup = AlphaTab.midi.MidiTickLookup;
 
 export interface Box {
   x: number;
@@ -153,13 +154,18 @@ export function firstBeatBounds(r: Rendered, beats: readonly BeatRef[]): FirstBe
   };
 }
 
-// The tick at which playback of an entry starts: its beat's start, or for an
-// entry without a rendered beat (a bar-repeat sign) its master bar's start; 0
-// when the entry or its bar is not in the rendered score.
-export function startTick(score: Score | null, beats: readonly BeatRef[], entry: number): number {
+// The tick at which playback of an entry starts: where the MIDI plays its
+// beat the first time (a repeat before it is played twice, so the written
+// position is not the played one), or for an entry without a rendered beat
+// (a bar-repeat sign) where its master bar is first played; 0 when the entry
+// or its bar is not in the rendered score. Without the MIDI's tick lookup the
+// written position.
+export function startTick(score: Score | null, ticks: MidiTickLookup | null, beats: readonly BeatRef[], entry: number): number {
   const ref = beats[entry];
   if (!ref || !score) return 0;
   const beat = scoreBeat(score, ref);
-  if (beat) return beat.absolutePlaybackStart;
-  return score.masterBars[ref.bar]?.start ?? 0;
+  if (beat) return ticks ? ticks.getBeatStart(beat) : beat.absolutePlaybackStart;
+  const master = score.masterBars[ref.bar];
+  if (!master) return 0;
+  return ticks ? ticks.getMasterBarStart(master) : master.start;
 }

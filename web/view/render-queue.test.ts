@@ -23,6 +23,7 @@ function setup(options: { canRender?: boolean; unreadable?: string[] } = {}) {
     renderAgain: () => log.push('again'),
     failed: (error) => log.push(`failed: ${(error as Error).message}`),
     finished: () => log.push('drawn'),
+    unchanged: () => log.push('overlay'),
   });
   const request = (r: RenderRequest<string> | string) => {
     queue.request(typeof r === 'string' ? { model: r } : r);
@@ -92,17 +93,17 @@ test('a re-layout that ends between two of our renders draws nothing', () => {
   assert.deepEqual(t.log, ['render a', 'render b', 'drawn']);
 });
 
-test('an unreadable score settles without drawing; after a render that was not drawn, it draws that one', async () => {
+test('an unreadable score settles with the overlay drawn against the score before; after a render that was not drawn, it draws that one', async () => {
   const t = setup({ unreadable: ['bad'] });
   t.request('bad');
-  assert.deepEqual(t.log, ['failed: cannot read bad']);
+  assert.deepEqual(t.log, ['failed: cannot read bad', 'overlay']);
   assert.equal(t.queue.pending, false);
   assert.equal(await t.settledCount(), 1);
 
   t.request('a');
   t.request('bad');
   t.queue.renderEnded();
-  assert.deepEqual(t.log.slice(1), ['render a', 'failed: cannot read bad', 'drawn'], 'a is on screen: draw it');
+  assert.deepEqual(t.log.slice(2), ['render a', 'failed: cannot read bad', 'drawn'], 'a is on screen: draw it');
   assert.equal(t.queue.pending, false);
 });
 

@@ -26,6 +26,9 @@ export interface RenderHooks<M> {
   // The newest request has been rendered, or the library has laid out the
   // score on screen again: place the marks and draw the overlay.
   finished(): void;
+  // The newest score could not be read: the score shown before stays, and
+  // the overlay is drawn against it.
+  unchanged(): void;
 }
 
 type Job = 'ours' | 'relayout';
@@ -106,14 +109,14 @@ export class RenderQueue<M> {
         if (at >= 0) this.jobs.splice(at, 1);
         this.hooks.failed(error);
         this.busy = false;
-        this.afterOurs(false);
+        this.afterOurs(false, true);
       }
     };
     if (this.hooks.canRender()) go();
     else this.hooks.whenCanRender(go);
   }
 
-  private afterOurs(rendered: boolean): void {
+  private afterOurs(rendered: boolean, unreadable = false): void {
     if (this.next) {
       const next = this.next;
       this.next = null;
@@ -122,6 +125,7 @@ export class RenderQueue<M> {
       return;
     }
     if (rendered || this.undrawn) this.draw();
+    else if (unreadable) this.hooks.unchanged();
     this.settle();
   }
 

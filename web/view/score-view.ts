@@ -7,10 +7,12 @@ import type * as AlphaTab from '@coderline/alphatab';
 
 import type { EntryRange, FingerMark, FingerStack, ScoreViewModel } from '../core/types.ts';
 import { exportGuitarPro, type AlphaTabModule } from '../document/guitar-pro.ts';
+import { clearOldPictures, drawBlocksInView } from './blocks.ts';
 import { createOverlay, drawOverlay } from './caret.ts';
 import { fingerRoom, placeFingerMarks } from './fingering.ts';
 import { caretRect, entryBox, firstBeatBounds, startTick, type Box, type CaretRect, type FirstBeatBounds } from './geometry.ts';
 import { RenderQueue } from './render-queue.ts';
+import { prepareRender, type ShownScore } from './score-update.ts';
 
 export type { CaretRect } from './geometry.ts';
 
@@ -54,7 +56,12 @@ function loadLibrary(): Promise<AlphaTabModule> {
 
 function librarySettings(at: AlphaTabModule, scoreElement: HTMLElement): AlphaTab.Settings {
   const settings = new at.Settings();
-  settings.core.enableLazyLoading = false;
+  // Only the systems in view are drawn (all are laid out, so bounds exist
+  // for every bar), and the library renders on the page thread: handing
+  // each score to a worker and its pictures back costs more than the
+  // drawing of the few systems an edit changes.
+  settings.core.enableLazyLoading = true;
+  settings.core.useWorkers = false;
   settings.display.layoutMode = at.LayoutMode.Page;
   settings.player.playerMode = at.PlayerMode.EnabledSynthesizer;
   settings.player.soundFont = new URL('alphatab/soundfont/sonivox.sf2', document.baseURI).href;
@@ -104,6 +111,15 @@ export function libraryOf(view: ScoreView): AlphaTab.AlphaTabApi | undefined {
   return libraries.get(view);
 }
 
+// How far above and below the view the blocks are drawn at once: a little
+// of what a scroll brings next is there before it is needed.
+const drawMargin = 200;
+// How long a tab start waits for the synthesizer to report the start position
+// before it plays anyway.
+const positionWaitMs = 1000;
+// An animation frame, or this long where the page is not drawn.
+const frameWaitMs = 100;
+
 export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   const surface = document.createElement('div');
   surface.className = 'score-surface';
@@ -138,6 +154,39 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   };
   const { PlayerState } = at.synth;
   const simileNone = at.model.SimileMark.None;
+  const isPlaying = () => api.playerState === PlayerState.Playing;
+
+  // The MIDI is made when playback needs it, not for every score: the library
+  // would make it again for every new score (twice), which at a thousand bars
+  // costs more than the drawing of an edit. Made once when the player is
+  // ready (so that it reports itself ready for playback), then at each start.
+  const makeMidi = api.loadMidiForScore.bind(api);
+  let midiScore: AlphaTab.model.Score | null = null;
+  let midiFor = -1;
+  let scoreVersion = 0;
+  function ensureMidi(): void {
+    if (!api.score || (midiScore === api.score && midiFor === scoreVersion)) return;
+    midiScore = api.score;
+    midiFor = scoreVersion;
+    makeMidi();
+  }
+  api.loadMidiForScore = () => {
+    if (playerSetUp && midiScore === null) ensureMidi();
+  };
+
+  // While the tab is not playing, the caret alone scrolls the view: the
+  // library would scroll to its play cursor after every render. While it
+  // plays, the view follows the play cursor as the library's own handler does.
+  const libraryScroll = () => (api as unknown as { _defaultScrollHandler?: AlphaTab.IScrollHandler })._defaultScrollHandler;
+  api.customScrollHandler = {
+    forceScrollTo(bounds) {
+      if (isPlaying()) libraryScroll()?.forceScrollTo(bounds);
+    },
+    onBeatCursorUpdating(...args) {
+      if (isPlaying()) libraryScroll()?.onBeatCursorUpdating(...args);
+    },
+    [Symbol.dispose]() {},
+  };
 
   let renderKey = '';
   let fingers: readonly FingerMark[] = [];
@@ -156,6 +205,11 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   // A tab start still waiting for the render or the player: stop() and the
   // next togglePlay call this, and the start answers false at once.
   let cancelStart: (() => void) | null = null;
+  // The score the library shows with the text it was made from, for the
+  // next edit to be drawn as an update of it; null when the next render must
+  // be a new one.
+  let shown: ShownScore | null = null;
+  const printing = () => document.body.classList.contains('printing');
 
   const rendered = () => ({ score: api.score, lookup: api.boundsLookup });
 
@@ -173,21 +227,55 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
         if (box) boxes.push(box);
       }
     }
-    drawOverlay(overlay, rect, state.upper, boxes, scoreElement);
+    drawOverlay(overlay, rect, state.upper, boxes, isPlaying() ? null : scoreElement);
     drawnRect = rect;
     const { offsetLeft, offsetTop } = overlay.element;
     cursorMoved(rect ? { x: rect.x + offsetLeft, y: rect.y + offsetTop, h: rect.h } : null);
   }
 
+  // The blocks in view drawn now, with their finger marks; the others lose
+  // pictures of an earlier layout.
+  function drawBlocks(): void {
+    drawBlocksInView(api, scoreElement, drawMargin);
+    clearOldPictures(surface);
+    placeFingerMarks(surface, fingers, rendered());
+  }
+
+  // Blocks come into view as the score is scrolled: drawn (at most once a frame) with their marks.
+  let scrollDrawing = false;
+  scoreElement.addEventListener('scroll', () => {
+    if (scrollDrawing) return;
+    scrollDrawing = true;
+    requestAnimationFrame(() => {
+      scrollDrawing = false;
+      if (!queue.pending && drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeFingerMarks(surface, fingers, rendered());
+    });
+  });
+  // Blocks the library draws by itself, as they come into view (or given
+  // back their pictures), get their marks then.
+  new MutationObserver((changes) => {
+    if (changes.some((c) => c.target instanceof HTMLElement && c.target.parentElement?.classList.contains('at-surface') && [...c.addedNodes].some((n) => n instanceof SVGElement)))
+      placeFingerMarks(surface, fingers, rendered());
+  }).observe(surface, { childList: true, subtree: true });
+
   // Room for the finger rows: padding above the tab staff and below systems.
-  function makeRoom(stack: FingerStack): void {
+  // Answers whether the settings changed (every system moves then).
+  function makeRoom(stack: FingerStack): boolean {
     const room = fingerRoom(stack);
     const display = settings.display;
     if (display.notationStaffPaddingTop === room.top && display.systemPaddingBottom === systemPadding + room.bottom)
-      return;
+      return false;
     display.notationStaffPaddingTop = room.top;
     display.systemPaddingBottom = systemPadding + room.bottom;
     display.lastSystemPaddingBottom = lastSystemPadding + room.bottom;
+    api.updateSettings();
+    return true;
+  }
+
+  // Every system is drawn while printing, so that the printed pages are whole.
+  function setLazy(lazy: boolean): void {
+    if (settings.core.enableLazyLoading === lazy) return;
+    settings.core.enableLazyLoading = lazy;
     api.updateSettings();
   }
 
@@ -200,22 +288,32 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       });
     },
     renderModel: (model) => {
-      makeRoom(model.fingerStack);
-      const importer = new at.importer.AlphaTexImporter();
-      importer.initFromString(model.tex, settings);
-      const score = importer.readScore();
-      for (const bar of model.lineBreaks) score.tracks[0].addLineBreaks(bar);
-      api.renderScore(score, [0]);
+      const moved = makeRoom(model.fingerStack);
+      setLazy(!printing());
+      const update = moved || printing() || !shown || api.score !== shown.score ? null : shown;
+      const prepared = prepareRender(at, settings, update, model.tex, model.lineBreaks);
+      // The score the library holds is changed in place by an update: if the
+      // render fails, the next one must be a new render.
+      shown = null;
+      scoreVersion++;
+      api.renderScore(prepared.score, [0], prepared.hints);
+      if (api.score === prepared.score) shown = prepared.shown;
     },
-    renderAgain: () => api.render(),
+    renderAgain: () => {
+      setLazy(!printing());
+      api.render();
+    },
     failed: fail,
     // The newest request has been drawn by the library, or a re-layout of
     // the score on screen has ended.
     finished: () => {
-      placeFingerMarks(surface, fingers, rendered());
       draw();
+      drawBlocks();
       setUpPlayerSoon();
     },
+    // The newest score could not be read: the caret and the selection are
+    // drawn against the score shown before.
+    unchanged: () => draw(),
   });
 
   api.playerReady.on(() => {
@@ -231,19 +329,34 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   // the render it was doing.
   api.error.on(fail);
   api.renderer.error.on(() => {
+    shown = null;
     queue.renderFailed();
     setUpPlayerSoon();
   });
-  api.playerStateChanged.on((e) => scoreElement.classList.toggle('playing', e.state === PlayerState.Playing));
-
-  const isPlaying = () => api.playerState === PlayerState.Playing;
+  let wasPlaying = false;
+  api.playerStateChanged.on((e) => {
+    const playing = e.state === PlayerState.Playing;
+    scoreElement.classList.toggle('playing', playing);
+    // Back at rest the view returns to the caret, wherever the play cursor took it.
+    if (wasPlaying && !playing) {
+      api.uiFacade.stopScrolling(api.uiFacade.getScrollContainer());
+      if (!queue.pending) {
+        draw();
+        drawBlocks();
+      }
+    }
+    wasPlaying = playing;
+  });
 
   const view: ScoreView = {
     show(model, cursor, selection, upper) {
       state = { beats: model.beats, cursor, selection, upper };
       const key = JSON.stringify([model.tex, model.lineBreaks, model.fingers]);
       if (key === renderKey) {
-        if (!queue.pending) draw();
+        if (!queue.pending) {
+          draw();
+          drawBlocks();
+        }
         return;
       }
       renderKey = key;
@@ -266,12 +379,35 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       const mine = cancelStart;
       const unlessCancelled = (wait: Promise<void>) => Promise.race([wait.then(() => true), cancelled]);
       if (!(await unlessCancelled(queue.settled()))) return false;
-      const tick = startTick(api.score, state.beats, entry);
+      ensureMidi();
+      const tick = startTick(api.score, api.tickCache, state.beats, entry);
       api.metronomeVolume = metronome ? 1 : 0;
       api.countInVolume = countIn ? 1 : 0;
       if (!playerReady && !(await unlessCancelled(playerReadied))) return false;
-      if (cancelStart === mine) cancelStart = null;
+      // The synthesizer moves in its own worker: the play cursor would first
+      // stand where the player last reported (the start, or where playback
+      // stopped) and the view would follow it there.
+      // The library takes the reported position in its next animation frame
+      // and moves its cursor there in the one after; cursor moves it queued
+      // before (to where the player last stood) must be done before it
+      // plays, or they count as played beats and the view follows them.
+      const moved = new Promise<void>((resolve) => {
+        const timer = setTimeout(() => {
+          off();
+          resolve();
+        }, positionWaitMs);
+        const off = api.playerPositionChanged.on((e) => {
+          // The worker goes by time: the tick it reports may be rounded.
+          if (Math.abs(e.currentTick - tick) > 2) return;
+          off();
+          clearTimeout(timer);
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
+          setTimeout(resolve, frameWaitMs);
+        });
+      });
       api.tickPosition = tick;
+      if (!(await unlessCancelled(moved))) return false;
+      if (cancelStart === mine) cancelStart = null;
       api.play();
       return true;
     },
@@ -286,7 +422,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       await queue.settled();
     },
     endPrint() {
-      if (!document.body.classList.contains('printing')) return;
+      if (!printing()) return;
       document.body.classList.remove('printing');
       queue.request({ again: true });
     },

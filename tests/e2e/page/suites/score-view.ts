@@ -9,17 +9,11 @@ import { inkBoxes } from '../../../../web/view/fingering.ts';
 import type { CaretRect } from '../../../../web/view/score-view.ts';
 import { e, n } from '../../../node/text-form-documents.ts';
 import { assert, consoleLines, sleep, test, until } from '../suite.ts';
-import { startViewPage, type ViewPage } from '../view/setup.ts';
+import { quarters, startViewPage, type ViewPage } from '../view/setup.ts';
 
 let page: ViewPage;
 
-const quarters = (frets: number[], string = 0): TabEntry[] => frets.map((f) => e(4, [n(string, f)]));
-
-function bassDoc(entries: TabEntry[]): TabDocument {
-  const doc = page.core.newDocument();
-  doc.tracks[0].entries = entries;
-  return doc;
-}
+const bassDoc = (entries: TabEntry[]) => page.bassDoc(entries);
 
 function guitarDoc(entries: TabEntry[]): TabDocument {
   const pitches = [40, 45, 50, 55, 59, 64];
@@ -35,10 +29,7 @@ function guitarDoc(entries: TabEntry[]): TabDocument {
   return doc;
 }
 
-// `count` bars of four quarter notes.
-function barsDoc(count: number): TabDocument {
-  return bassDoc(quarters(Array.from({ length: count * 4 }, (_, i) => i % 7)));
-}
+const barsDoc = (count: number) => page.barsDoc(count);
 
 const caretElement = () => page.element.querySelector<HTMLElement>('.overlay > .caret')!;
 
@@ -95,7 +86,8 @@ test('before the player is ready a tab start waits for it, then plays with the v
   assert.equal(d.playerReady, true);
   assert.equal(d.metronomeVolume, 0);
   assert.equal(d.countInVolume, 1);
-  assert.equal(page.api.tickPosition, libraryBeat(0, 2).absolutePlaybackStart, 'from the third entry');
+  // The synthesizer reports the tick it reached by time, to a tick or two.
+  assert.near(page.api.tickPosition, libraryBeat(0, 2).absolutePlaybackStart, 2, 'from the third entry');
   await until('the tab to play', () => page.view.diagnostics().playing);
   assert.ok(page.element.classList.contains('playing'));
   page.view.stop();
@@ -106,7 +98,8 @@ test('the library is set up on the instance\'s own settings; its shared defaults
   const url = new URL('/alphatab/alphaTab.mjs', location.href).href;
   const at = (await import(/* @vite-ignore */ url)) as AlphaTabModule;
   const s = page.api.settings;
-  assert.equal(s.core.enableLazyLoading, false);
+  assert.equal(s.core.enableLazyLoading, true, 'only the systems in view are drawn');
+  assert.equal(s.core.useWorkers, false, 'rendered on the page thread');
   assert.equal(s.display.layoutMode, at.LayoutMode.Page);
   assert.equal(s.player.playerMode, at.PlayerMode.EnabledSynthesizer);
   assert.equal(s.player.soundFont, new URL('alphatab/soundfont/sonivox.sf2', document.baseURI).href);
@@ -162,7 +155,7 @@ test('a second start pauses; a third starts again at its own entry; stop while p
   page.view.stop();
   assert.deepEqual(stops, [], 'stop leaves a paused player alone');
   assert.equal(await page.view.togglePlay(5, false, false), true);
-  assert.equal(page.api.tickPosition, libraryBeat(1, 1).absolutePlaybackStart, 'the sixth entry, not the pause');
+  assert.near(page.api.tickPosition, libraryBeat(1, 1).absolutePlaybackStart, 2, 'the sixth entry, not the pause');
   await until('the tab to play', () => page.view.diagnostics().playing);
   page.view.stop();
   assert.equal(stops.length, 1, 'a playing tab is stopped');
@@ -170,28 +163,28 @@ test('a second start pauses; a third starts again at its own entry; stop while p
   page.api.stop = stop;
 });
 
-test('stop and a newer start cancel a tab start that still waits for its render', async () => {
-  const first = page.core.buildViewModel(bassDoc(quarters([9, 9, 9, 9, 2])));
-  page.view.show(first, 0, null, false);
-  let rendered = false;
-  void page.view.settled().then(() => (rendered = true));
-  const cancelled = page.view.togglePlay(0, false, false);
-  page.view.stop();
+test('stop and a newer start cancel a tab start that still waits for the player', async () => {
+  const fresh = await startViewPage();
+  const model = fresh.core.buildViewModel(bassDoc(quarters([9, 9, 9, 9, 2])));
+  fresh.view.show(model, 0, null, false);
+  assert.equal(fresh.view.diagnostics().playerReady, false, 'the SoundFont is still loading');
+  let ready = false;
+  fresh.api.playerReady.on(() => (ready = true));
+  const cancelled = fresh.view.togglePlay(0, false, false);
+  fresh.view.stop();
   assert.equal(await cancelled, false, 'stopped before it started');
-  assert.equal(rendered, false, 'answered at once, not when the render ends');
-  await sleep(500);
-  assert.equal(page.view.diagnostics().playing, false, 'nothing plays after the stop');
+  assert.equal(ready, false, 'answered at once, not when the player is ready');
 
-  const second = page.core.buildViewModel(bassDoc(quarters([9, 9, 9, 9, 3])));
-  page.view.show(second, 0, null, false);
-  const older = page.view.togglePlay(0, false, false);
-  const newer = page.view.togglePlay(4, false, false);
+  const older = fresh.view.togglePlay(0, false, false);
+  const newer = fresh.view.togglePlay(4, false, false);
   assert.equal(await older, false, 'the older start gives way');
   assert.equal(await newer, true);
-  assert.equal(page.api.tickPosition, libraryBeat(1, 0).absolutePlaybackStart);
-  page.view.stop();
-  await until('the stop', () => !page.view.diagnostics().playing);
-});
+  const beat = fresh.api.score!.tracks[0].staves[0].bars[1].voices[0].beats[0];
+  assert.near(fresh.api.tickPosition, beat.absolutePlaybackStart, 2);
+  fresh.view.stop();
+  await until('the stop', () => !fresh.view.diagnostics().playing);
+  fresh.element.remove();
+}, { timeoutMs: 90000 });
 
 test('a moved cursor redraws the caret without a render; one changed finger mark renders', async () => {
   const doc = bassDoc(quarters([3, 5, 7]));
@@ -218,15 +211,17 @@ test('a moved cursor redraws the caret without a render; one changed finger mark
   page.view.onCursorMoved(() => {});
 });
 
-test('the cursor moved while a render is pending is drawn at its newest place when it ends', async () => {
-  const doc = bassDoc(quarters([1, 1, 1, 1, 1, 1]));
+test('a show renders on the page thread: settled at once, with the caret at its newest place', async () => {
   await show(page.core.buildViewModel(bassDoc(quarters([0]))), 0);
-  const before = drawnCaret();
-  const model = page.core.buildViewModel(doc);
+  const model = page.core.buildViewModel(bassDoc(quarters([1, 1, 1, 1, 1, 1])));
+  const count = renders();
   page.view.show(model, 1, null, false);
   page.view.show(model, 5, null, false);
-  assert.deepEqual(drawnCaret(), before, 'the overlay waits for the render');
-  await page.view.settled();
+  assert.equal(renders(), count + 1, 'rendered within the first show, the second only moves the caret');
+  let settled = false;
+  void page.view.settled().then(() => (settled = true));
+  await Promise.resolve();
+  assert.equal(settled, true, 'nothing pending');
   near(drawnCaret(), { x: beatBounds(1, 1).realBounds.x - 2, y: masterBounds(1).lineAlignedBounds.y, h: masterBounds(1).lineAlignedBounds.h }, 'entry 5');
 });
 
@@ -503,43 +498,47 @@ test('an unreadable score text goes to the console and leaves the score shown be
   assert.equal(renders(), count + 1);
 });
 
-test('keys typed faster than the library renders cost two renders, and the overlay is drawn once, for the newest', async () => {
+test('notes typed at the end of a long score draw only its last line again; the lines before keep their pictures', async () => {
   const doc = barsDoc(64);
   await show(page.core.buildViewModel(doc), 0);
-  const count = renders();
+  page.element.scrollTop = 0;
+  const pictures = () => [...page.element.querySelectorAll<HTMLElement>('.at-surface > div')].map((b) => b.querySelector('svg'));
+  const before = pictures();
   const moves: (CaretRect | null)[] = [];
   page.view.onCursorMoved((rect) => moves.push(rect));
   const entries = doc.tracks[0].entries;
+  const count = renders();
   for (let i = 0; i < 10; i++) {
     entries.push(e(4, [n(1, i)]));
     page.view.show(page.core.buildViewModel(doc), entries.length, null, false);
   }
-  await page.view.settled();
-  assert.equal(renders(), count + 2, 'the first and the newest');
-  assert.equal(moves.length, 1, 'one drawing, at the end of the newest');
+  assert.equal(renders(), count + 10, 'one render a note');
+  assert.equal(moves.length, 10, 'the overlay drawn for each');
   const last = beatBounds(66, 1);
-  assert.near(moves[0]!.x, last.realBounds.x + last.realBounds.w, 0.01, 'after the tenth note');
+  assert.near(moves.at(-1)!.x, last.realBounds.x + last.realBounds.w, 0.01, 'after the tenth note');
+  const after = pictures();
+  const lines = lookup().staffSystems.length;
+  // The first screen's blocks were drawn at the start and never again.
+  const kept = before.slice(0, 3);
+  assert.ok(kept.every((svg) => svg !== null), 'the first blocks were drawn');
+  assert.deepEqual(after.slice(0, 3), kept, 'the same pictures, not drawn again');
+  assert.ok(lines > 8, `a long score: ${lines} lines`);
   page.view.onCursorMoved(() => {});
 });
 
-test('a re-layout of the old score that ends first does not settle a newer render', async () => {
+test('after a re-layout for a new width, a note is drawn on the new lines', async () => {
   const doc = barsDoc(48);
   await show(page.core.buildViewModel(doc), 0);
-  const resized = new Promise<void>((r) => {
-    const off = page.api.resize.on(() => {
-      off();
-      r();
-    });
-  });
-  page.element.style.width = '900px';
-  await resized;
-  doc.tracks[0].entries.push(e(4, [n(2, 2)]));
   const count = renders();
+  page.element.style.width = '900px';
+  await until('the re-layout', () => renders() > count);
+  assert.ok(lookup().staffSystems[0].realBounds.w <= 900 - 70 + 0.5, 'laid out at the new width');
+  doc.tracks[0].entries.push(e(4, [n(2, 2)]));
   page.view.show(page.core.buildViewModel(doc), doc.tracks[0].entries.length, null, false);
   await page.view.settled();
-  assert.equal(renders(), count + 2, 'the re-layout and the render both ended');
   const last = beatBounds(48, 0);
-  near(drawnCaret(), { x: last.realBounds.x + last.realBounds.w, y: masterBounds(48).lineAlignedBounds.y, h: masterBounds(48).lineAlignedBounds.h }, 'the new score');
+  near(drawnCaret(), { x: last.realBounds.x + last.realBounds.w, y: masterBounds(48).lineAlignedBounds.y, h: masterBounds(48).lineAlignedBounds.h }, 'the new note');
+  assert.ok(lookup().staffSystems.every((s) => s.realBounds.x + s.realBounds.w <= 900 - 35 + 0.5), 'every line within the new width');
   page.element.style.width = '';
   await until('the re-layout back', () => lookup().staffSystems[0].realBounds.w > 900 - 70);
 });

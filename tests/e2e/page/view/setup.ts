@@ -3,8 +3,9 @@
 // view's own style sheet, and the core for building documents.
 import viewCss from '../../../../web/view/score-view.css' with { type: 'text' };
 import { wrapCore, type Core, type CoreModule } from '../../../../web/core/core.ts';
-import type { EntryRange, ScoreViewModel, TabDocument } from '../../../../web/core/types.ts';
+import type { EntryRange, ScoreViewModel, TabDocument, TabEntry } from '../../../../web/core/types.ts';
 import { libraryOf, ScoreView } from '../../../../web/view/score-view.ts';
+import { e, n } from '../../../node/text-form-documents.ts';
 
 const frameCss = `
   [hidden] { display: none !important; }
@@ -20,7 +21,14 @@ export interface ViewPage {
   api: NonNullable<ReturnType<typeof libraryOf>>;
   // Shows the document's view model, as a refresh does, and waits for it.
   showDoc(doc: TabDocument, cursor?: number, selection?: EntryRange | null, upper?: boolean): Promise<ScoreViewModel>;
+  // A new bass document with these entries.
+  bassDoc(entries: TabEntry[]): TabDocument;
+  // `count` bars of four quarter notes.
+  barsDoc(count: number): TabDocument;
 }
+
+// Quarter notes on one string at the given frets.
+export const quarters = (frets: number[], string = 0): TabEntry[] => frets.map((f) => e(4, [n(string, f)]));
 
 async function loadCore(): Promise<Core> {
   const url = new URL('/core/brindlet-core.mjs', location.href).href;
@@ -39,6 +47,11 @@ export async function startViewPage(width = 1000): Promise<ViewPage> {
   document.body.append(element);
   const [core, view] = await Promise.all([loadCore(), ScoreView(element)]);
   const api = libraryOf(view)!;
+  const bassDoc = (entries: TabEntry[]) => {
+    const doc = core.newDocument();
+    doc.tracks[0].entries = entries;
+    return doc;
+  };
   return {
     core,
     view,
@@ -50,5 +63,7 @@ export async function startViewPage(width = 1000): Promise<ViewPage> {
       await view.settled();
       return model;
     },
+    bassDoc,
+    barsDoc: (count) => bassDoc(quarters(Array.from({ length: count * 4 }, (_, i) => i % 7))),
   };
 }

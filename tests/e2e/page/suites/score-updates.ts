@@ -1,0 +1,258 @@
+// Edits drawn as updates of the score on screen, in the program's web view:
+// an update draws what a full render of the same document draws (every
+// block's place, picture and finger marks, and every bound), a one-note edit
+// takes the update, the view follows the caret and nothing else while the
+// tab is at rest, the play cursor shows only while the tab plays, and
+// playback starts at the caret's beat where it is first played, also after
+// repeats and endings.
+import type { TabDocument, TabEntry } from '../../../../web/core/types.ts';
+import type { CaretRect } from '../../../../web/view/score-view.ts';
+import { e, n } from '../../../node/text-form-documents.ts';
+import { assert, test, until } from '../suite.ts';
+import { isDrawn } from '../../../../web/view/blocks.ts';
+import { quarters, startViewPage, type ViewPage } from '../view/setup.ts';
+
+let page: ViewPage;
+
+const lookup = () => page.api.boundsLookup!;
+const renders = () => page.view.diagnostics().renders;
+const nextFrame = () => new Promise<void>((r) => requestAnimationFrame(() => r()));
+
+async function show(doc: TabDocument, cursor: number) {
+  page.view.show(page.core.buildViewModel(doc), cursor, null, false);
+  await page.view.settled();
+}
+
+function caret(): CaretRect | null {
+  const c = page.element.querySelector<HTMLElement>('.overlay > .caret')!;
+  if (c.hidden) return null;
+  return { x: parseFloat(c.style.left), y: parseFloat(c.style.top), h: parseFloat(c.style.height) };
+}
+
+// The caret box lies inside the part of the score the window shows.
+function assertCaretInView(what: string) {
+  const rect = caret();
+  assert.ok(rect, `${what}: a caret is shown`);
+  const scroller = page.element;
+  const top = rect.y + page.element.querySelector<HTMLElement>('.overlay')!.offsetTop;
+  assert.ok(top >= scroller.scrollTop - 0.5 && top + rect.h <= scroller.scrollTop + scroller.clientHeight + 0.5,
+    `${what}: the caret ${JSON.stringify(rect)} within ${scroller.scrollTop}..${scroller.scrollTop + scroller.clientHeight}`);
+}
+
+const blocks = () => [...page.element.querySelectorAll<HTMLElement>('.at-surface > div')];
+
+// Every block drawn now and the view's bounds; the library's ids of beats
+// are left out of the pictures (kept bars keep theirs, new ones get new ones).
+function drawnBlocks(into: Map<number, string>) {
+  blocks().forEach((block, i) => {
+    if (!isDrawn(block)) return;
+    const place = `${block.style.top} ${block.style.left} ${block.style.width} ${block.style.height}`;
+    into.set(i, `${place}\n${block.innerHTML.replace(/ class="b\d+"/g, ' class="b"')}`);
+  });
+}
+
+function bounds(): string {
+  const box = (b: { x: number; y: number; w: number; h: number } | null | undefined) =>
+    b ? [b.x, b.y, b.w, b.h].map((v) => Math.round(v * 100) / 100) : null;
+  return JSON.stringify(
+    lookup().staffSystems.map((system) => [
+      box(system.realBounds),
+      system.bars.map((mb) => [
+        mb.index,
+        box(mb.lineAlignedBounds),
+        box(mb.realBounds),
+        mb.bars.map((bar) => [box(bar.visualBounds), bar.beats.map((beat) => [box(beat.realBounds), beat.onNotesX])]),
+      ]),
+    ]),
+  );
+}
+
+// The blocks drawn while the view is scrolled to its top, middle and end
+// (the library draws what comes into view), and the bounds.
+async function whatIsDrawn(): Promise<{ pictures: Map<number, string>; bounds: string }> {
+  const pictures = new Map<number, string>();
+  const scroller = page.element;
+  for (const at of [0, 0.5, 1]) {
+    scroller.scrollTop = at * (scroller.scrollHeight - scroller.clientHeight);
+    const top = scroller.scrollTop;
+    const inView = blocks().filter((b) => {
+      const y = parseFloat(b.style.top);
+      return y >= top && y + parseFloat(b.style.height) <= top + scroller.clientHeight;
+    });
+    try {
+      await until('the blocks in view to be drawn', () => inView.every(isDrawn));
+    } catch (e) {
+      const p = inView.filter((b) => !isDrawn(b)).map((b) => `${b.style.top}+${b.style.height}`);
+      throw new Error(`${(e as Error).message}: scrolled to ${top}, now at ${scroller.scrollTop}: ${p.join('; ')}`);
+    }
+    drawnBlocks(pictures);
+  }
+  return { pictures, bounds: bounds() };
+}
+
+// Shows `before`, then `after` as an update, and compares what the update
+// drew with a full render of `after` (made by way of another header).
+async function compareWithFullRender(what: string, before: TabDocument, after: TabDocument, cursor: number, update: boolean) {
+  await show(before, cursor);
+  const firstLine = lookup().staffSystems[0];
+  const lastLine = lookup().staffSystems.at(-1);
+  await show(after, cursor);
+  // An update keeps the lines before the change, or the lines after it.
+  const kept = lookup().staffSystems[0] === firstLine || lookup().staffSystems.at(-1) === lastLine;
+  assert.equal(kept, update, `${what}: ${update ? 'an update' : 'a full render'}`);
+  const mine = await whatIsDrawn();
+  await show({ ...after, tempo: after.tempo + 1 }, cursor);
+  await show(after, cursor);
+  assert.notEqual(lookup().staffSystems[0], firstLine, `${what}: the reference is a full render`);
+  const theirs = await whatIsDrawn();
+  assert.equal(mine.bounds, theirs.bounds, `${what}: the bounds`);
+  let compared = 0;
+  for (const [i, picture] of mine.pictures) {
+    const reference = theirs.pictures.get(i);
+    if (reference === undefined) continue;
+    compared++;
+    assert.equal(picture, reference, `${what}: block ${i}`);
+  }
+  assert.ok(compared >= 3, `${what}: ${compared} blocks compared`);
+}
+
+function barsOf(count: number, fingered = false): TabEntry[] {
+  return Array.from({ length: count * 4 }, (_, i) => e(4, [n(i % 4, i % 9, [], fingered && i % 3 === 0 ? { lf: 1 + (i % 4) } : {})]));
+}
+
+const docOf = (entries: TabEntry[]) => page.bassDoc(entries);
+const withEntry = (entries: TabEntry[], at: number, entry: TabEntry) => entries.map((x, i) => (i === at ? entry : x));
+
+test('an update draws what a full render draws: a changed bar, a far bar, the end, a moved line break, changes and undo', async () => {
+  page = await startViewPage();
+  const plain = barsOf(40, true);
+  const cases: Array<[string, TabEntry[], TabEntry[], number, boolean]> = [
+    ['a note changed in bar 20', plain, withEntry(plain, 81, e(4, [n(3, 11, [], { lf: 2 })])), 81, true],
+    ['a note changed in bar 2, far from the end', plain, withEntry(plain, 9, e(4, [n(0, 5)])), 9, true],
+    ['a note at the end', plain, [...plain, e(4, [n(1, 7)])], plain.length + 1, true],
+    ['a section on a new line at bar 15', plain, withEntry(plain, 60, { ...plain[60], marks: { section: { label: 'Verse', newLine: true } } }), 60, true],
+    ['3/4 from bar 24', plain, withEntry(plain, 96, { ...plain[96], marks: { change: { timeSignature: [3, 4] } } }), 96, true],
+    ['a repeat over bars 10 to 12 with two endings', plain,
+      plain.map((x, i): TabEntry => (i === 40 ? { ...x, marks: { repeatStart: true } } : i === 48 ? { ...x, marks: { repeatEnd: 2, ending: 'first' } } : i === 52 ? { ...x, marks: { ending: 'last' } } : x)),
+      50, true],
+    ['a bar repeat in bar 30', plain, [...plain.slice(0, 120), e(1, [], { barRepeat: 1 }), ...plain.slice(124)], 120, true],
+    ['undo of a change in bar 20', withEntry(plain, 81, e(2, [n(2, 3)])), plain, 81, true],
+  ];
+  for (const [what, before, after, cursor, update] of cases) await compareWithFullRender(what, docOf(before), docOf(after), cursor, update);
+
+  const tuned = docOf(plain);
+  tuned.tracks[0].tuning = { ...tuned.tracks[0].tuning, strings: tuned.tracks[0].tuning.strings.map((s) => ({ ...s, pitch: s.pitch - 2 })) };
+  await compareWithFullRender('a new tuning (a new header)', docOf(plain), tuned, 20, false);
+}, { timeoutMs: 300000 });
+
+test('a note typed at the end of 150 bars draws its own line; the lines before keep their pictures', async () => {
+  const entries = barsOf(150, true);
+  await show(docOf(entries), entries.length);
+  const before = blocks().map((b) => b.querySelector('svg'));
+  const drawnBefore = before.filter((svg) => svg !== null).length;
+  const lines = lookup().staffSystems.length;
+  entries.push(e(4, [n(2, 5, [], { lf: 3 })]));
+  const count = renders();
+  await show(docOf(entries), entries.length);
+  assert.equal(renders(), count + 1);
+  const after = blocks().map((b) => b.querySelector('svg'));
+  const redrawn = after.filter((svg, i) => svg !== null && svg !== before[i]).length;
+  assert.ok(redrawn <= 2, `the last line (and the footer): ${redrawn} of ${drawnBefore} drawn blocks drawn again, ${lines} lines`);
+  assert.ok(page.element.querySelectorAll('.brindlet-finger').length > 0, 'the finger marks are there');
+  assertCaretInView('after the note');
+}, { timeoutMs: 120000 });
+
+test('at rest only the caret scrolls the view: a note at the end, a move far up, a paste, a resize, and play and stop', async () => {
+  const entries = barsOf(130);
+  const scrollCalls: number[] = [];
+  const facade = page.api.uiFacade as unknown as { scrollToY(element: unknown, y: number, speed: number): void };
+  const scrollToY = facade.scrollToY.bind(facade);
+  facade.scrollToY = (element, y, speed) => {
+    if (!page.view.diagnostics().playing) scrollCalls.push(y);
+    scrollToY(element, y, speed);
+  };
+  // The library scrolls (when it does) in the next animation frame after a render.
+  const atRest = async (what: string) => {
+    await nextFrame();
+    await nextFrame();
+    assert.deepEqual(scrollCalls, [], `${what}: the library did not scroll`);
+    assertCaretInView(what);
+  };
+  await show(docOf(entries), entries.length);
+  await atRest('a long score shown with the caret at its end');
+  entries.push(e(4, [n(0, 3)]));
+  await show(docOf(entries), entries.length);
+  await atRest('a note at the end');
+  page.view.show(page.core.buildViewModel(docOf(entries)), 0, null, false);
+  await atRest('the caret at the start');
+  entries.splice(12, 0, ...quarters([1, 2, 3, 4, 5, 6, 7, 8], 1));
+  await show(docOf(entries), 20);
+  await atRest('eight notes pasted in bar 3');
+  page.view.show(page.core.buildViewModel(docOf(entries)), entries.length - 2, null, false);
+  const count = renders();
+  page.element.style.width = '760px';
+  await until('the re-layout at the new width', () => renders() > count);
+  await atRest('a resize');
+  page.element.style.width = '';
+  await until('the re-layout back', () => renders() > count + 1);
+
+  assert.equal(await page.view.togglePlay(entries.length - 8, false, false), true);
+  await until('the tab to play', () => page.view.diagnostics().playing);
+  page.view.stop();
+  await until('the tab to stop', () => !page.view.diagnostics().playing);
+  await atRest('play and stop');
+  facade.scrollToY = scrollToY;
+}, { timeoutMs: 180000 });
+
+test('the play cursor is hidden at rest and shown while the tab plays', async () => {
+  await show(docOf(barsOf(6)), 0);
+  await until('the player', () => page.view.diagnostics().playerReady, 60000);
+  const cursors = () => page.element.querySelector<HTMLElement>('.at-cursors');
+  await until('the play cursor', () => cursors() !== null);
+  assert.equal(getComputedStyle(cursors()!).display, 'none', 'hidden before playing');
+  assert.equal(await page.view.togglePlay(2, false, false), true);
+  await until('the tab to play', () => page.view.diagnostics().playing);
+  assert.notEqual(getComputedStyle(cursors()!).display, 'none', 'shown while playing');
+  page.view.stop();
+  await until('the tab to stop', () => !page.view.diagnostics().playing);
+  assert.equal(getComputedStyle(cursors()!).display, 'none', 'hidden again where playback stopped');
+}, { timeoutMs: 90000 });
+
+test('playback starts at the caret\'s beat where it is first played: after a repeat with endings, inside them, after a bar repeat, at the end', async () => {
+  // Bars 0–11 of four quarters: a repeat from bar 2 whose first ending is
+  // bar 3 and last ending bar 4 (played 0 1 2 3 2 4 5 …), a bar repeat in
+  // bar 7. A bar is 3840 ticks, a quarter 960.
+  const entries = barsOf(12).map((x, i) =>
+    i === 8 ? { ...x, marks: { repeatStart: true as const } } : i === 12 ? { ...x, marks: { repeatEnd: 2, ending: 'first' as const } } : i === 16 ? { ...x, marks: { ending: 'last' as const } } : x,
+  );
+  entries.splice(28, 4, e(1, [], { barRepeat: 1 }));
+  const doc = docOf(entries);
+  const model = page.core.buildViewModel(doc);
+  await show(doc, 0);
+  const heard: Array<{ bar: number; beat: number }> = [];
+  page.api.playedBeatChanged.on((beat) => heard.push({ bar: beat.voice.bar.index, beat: beat.index }));
+  const entryAt = (bar: number, beat: number) => model.beats.findIndex((b) => b.bar === bar && b.beat === beat);
+  // Bars from 4 on are played one bar later than written: bar 2 is played twice.
+  const played = (bar: number, beat: number) => (bar + (bar >= 4 ? 1 : 0)) * 3840 + beat * 960;
+  const cases: Array<[string, number, number, boolean]> = [
+    // [what, entry, expected tick, count-in]
+    ['bar 9, after the repeat', entryAt(9, 1), played(9, 1), false],
+    ['bar 9 with count-in', entryAt(9, 1), played(9, 1), true],
+    ['bar 3, the first ending', entryAt(3, 2), played(3, 2), false],
+    ['bar 4, the last ending', entryAt(4, 1), played(4, 1), false],
+    ['bar 8, after the bar repeat', entryAt(8, 0), played(8, 0), false],
+    ['the last bar', entryAt(11, 3), played(11, 3), true],
+  ];
+  for (const [what, entry, tick, countIn] of cases) {
+    const ref = model.beats[entry];
+    heard.length = 0;
+    assert.ok(entry >= 0, `${what}: the entry`);
+    assert.equal(await page.view.togglePlay(entry, false, countIn), true, what);
+    // The synthesizer reports the tick it reached by time, to a tick or two.
+    assert.near(page.api.tickPosition, tick, 2, `${what}: the start tick`);
+    await until(`${what}: the first beat played`, () => heard.length > 0, 30000);
+    assert.deepEqual(heard[0], { bar: ref.bar, beat: ref.beat }, `${what}: the caret's beat is played first`);
+    page.view.stop();
+    await until(`${what}: the stop`, () => !page.view.diagnostics().playing);
+  }
+}, { timeoutMs: 240000 });
