@@ -71,9 +71,15 @@ ensure_node_modules() {
     echo "Brindlet's build needs Node.js 20 with npm on the PATH." >&2
     exit 1
   fi
-  if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  # Installed again only when the lock file's content changed since the last
+  # install (not its time: a fresh checkout beside an installed one would
+  # otherwise wipe the packages every checkout shares).
+  local lock
+  lock=$(sha256sum package-lock.json | cut -d' ' -f1)
+  if [ ! -d node_modules ] || [ "$(cat node_modules/.brindlet-lock 2>/dev/null)" != "$lock" ]; then
     echo "== npm ci"
     npm ci
+    echo "$lock" >node_modules/.brindlet-lock
   fi
 }
 
