@@ -8,12 +8,14 @@ import { RenderQueue, type RenderRequest } from './render-queue.ts';
 
 // A fake library: what it was asked to render, in order, and the ends it
 // reports when the test says so.
-function setup(options: { canRender?: boolean; unreadable?: string[] } = {}) {
+function setup(options: { canRender?: boolean; unreadable?: string[]; deferred?: boolean } = {}) {
   const log: string[] = [];
+  const frames: Array<() => void> = [];
   let canRender = options.canRender ?? true;
   let whenReady: (() => void) | undefined;
   let settledCount = 0;
   const queue = new RenderQueue<string>({
+    defer: (go) => (options.deferred ? frames.push(go) : go()),
     canRender: () => canRender,
     whenCanRender: (go) => (whenReady = go),
     renderModel: (model) => {
@@ -33,6 +35,10 @@ function setup(options: { canRender?: boolean; unreadable?: string[] } = {}) {
     queue,
     log,
     request,
+    // The next frame comes.
+    frame() {
+      for (const go of frames.splice(0)) go();
+    },
     settledCount: async () => {
       await new Promise((r) => setImmediate(r));
       return settledCount;
@@ -153,4 +159,26 @@ test('settled is fulfilled at once when nothing is pending', async () => {
   const t = setup();
   assert.equal(t.queue.pending, false);
   await t.queue.settled();
+});
+
+test('requests made before the next frame are one render, of the newest', async () => {
+  const t = setup({ deferred: true });
+  for (const key of ['a', 'b', 'c']) t.request(key);
+  assert.deepEqual(t.log, [], 'nothing before the frame');
+  assert.equal(t.queue.pending, true);
+  t.request({ again: true });
+  t.frame();
+  assert.deepEqual(t.log, ['render c'], 'a render again is covered by the new score');
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render c', 'drawn']);
+  assert.equal(await t.settledCount(), 4);
+  // A re-layout of the library's own that ends while a request waits for
+  // its frame draws nothing: the newest request draws when it ends.
+  t.request('d');
+  t.queue.relayoutStarted();
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render c', 'drawn']);
+  t.frame();
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render c', 'drawn', 'render d', 'drawn']);
 });

@@ -9,11 +9,15 @@
 // At most one render of ours is with the library at a time. Requests made
 // meanwhile are not queued one by one: only the newest is kept and rendered
 // when the current one ends, so typing faster than the library renders
-// costs one render more, not one per key.
+// costs one render more, not one per key. A render starts at the next chance
+// the page gives (`defer`, the next animation frame), so that keys that come
+// faster than frames cost one render a frame, the newest.
 
 export type RenderRequest<M> = { model: M } | { again: true };
 
 export interface RenderHooks<M> {
+  // Runs `go` at the next chance to render (the next frame).
+  defer(go: () => void): void;
   // Whether the library can render now (its music font has loaded), and a
   // way to wait until it can.
   canRender(): boolean;
@@ -38,6 +42,8 @@ export class RenderQueue<M> {
   private busy = false;
   private attempt = 0;
   private next: RenderRequest<M> | null = null;
+  // A request waiting for its chance to start, while nothing renders.
+  private scheduled: RenderRequest<M> | null = null;
   private waiting: { promise: Promise<void>; resolve: () => void } | null = null;
   // A render of ours ended while a newer request waited, so the screen shows
   // a score whose marks and overlay were not drawn.
@@ -60,13 +66,23 @@ export class RenderQueue<M> {
       const promise = new Promise<void>((r) => (resolve = r));
       this.waiting = { promise, resolve };
     }
-    if (!this.busy) {
-      this.start(request);
-      return;
-    }
     // A new score replaces any waiting request; a render of the same score
     // again is covered by a waiting new score.
-    if ('model' in request || !this.next) this.next = request;
+    const replaces = (waiting: RenderRequest<M> | null) => 'model' in request || !waiting;
+    if (this.busy) {
+      if (replaces(this.next)) this.next = request;
+      return;
+    }
+    if (this.scheduled) {
+      if (replaces(this.scheduled)) this.scheduled = request;
+      return;
+    }
+    this.scheduled = request;
+    this.hooks.defer(() => {
+      const newest = this.scheduled;
+      this.scheduled = null;
+      if (newest) this.start(newest);
+    });
   }
 
   // The library begins a re-layout of its own (the surface's width changed).
@@ -80,7 +96,7 @@ export class RenderQueue<M> {
     if (job === 'ours') {
       this.busy = false;
       this.afterOurs(true);
-    } else if (!this.busy && !this.next) {
+    } else if (!this.busy && !this.next && !this.scheduled) {
       this.draw();
     }
   }

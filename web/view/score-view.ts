@@ -280,6 +280,17 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   }
 
   const queue = new RenderQueue<ScoreViewModel>({
+    // The next animation frame, or soon where the page is not drawn.
+    defer: (go) => {
+      let done = false;
+      const once = () => {
+        if (done) return;
+        done = true;
+        go();
+      };
+      requestAnimationFrame(once);
+      setTimeout(once, frameWaitMs);
+    },
     canRender: () => api.uiFacade.canRender,
     whenCanRender: (go) => {
       const off = api.uiFacade.canRenderChanged.on(() => {

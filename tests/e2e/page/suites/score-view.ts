@@ -211,17 +211,16 @@ test('a moved cursor redraws the caret without a render; one changed finger mark
   page.view.onCursorMoved(() => {});
 });
 
-test('a show renders on the page thread: settled at once, with the caret at its newest place', async () => {
+test('shows before the next frame are one render, and the overlay is drawn at its newest place when it ends', async () => {
   await show(page.core.buildViewModel(bassDoc(quarters([0]))), 0);
+  const before = drawnCaret();
   const model = page.core.buildViewModel(bassDoc(quarters([1, 1, 1, 1, 1, 1])));
   const count = renders();
   page.view.show(model, 1, null, false);
   page.view.show(model, 5, null, false);
-  assert.equal(renders(), count + 1, 'rendered within the first show, the second only moves the caret');
-  let settled = false;
-  void page.view.settled().then(() => (settled = true));
-  await Promise.resolve();
-  assert.equal(settled, true, 'nothing pending');
+  assert.deepEqual(drawnCaret(), before, 'the overlay waits for the render');
+  await page.view.settled();
+  assert.equal(renders(), count + 1, 'one render');
   near(drawnCaret(), { x: beatBounds(1, 1).realBounds.x - 2, y: masterBounds(1).lineAlignedBounds.y, h: masterBounds(1).lineAlignedBounds.h }, 'entry 5');
 });
 
@@ -511,17 +510,20 @@ test('notes typed at the end of a long score draw only its last line again; the 
   for (let i = 0; i < 10; i++) {
     entries.push(e(4, [n(1, i)]));
     page.view.show(page.core.buildViewModel(doc), entries.length, null, false);
+    await page.view.settled();
   }
   assert.equal(renders(), count + 10, 'one render a note');
   assert.equal(moves.length, 10, 'the overlay drawn for each');
   const last = beatBounds(66, 1);
   assert.near(moves.at(-1)!.x, last.realBounds.x + last.realBounds.w, 0.01, 'after the tenth note');
-  const after = pictures();
   const lines = lookup().staffSystems.length;
-  // The first screen's blocks were drawn at the start and never again.
+  // The first screen's blocks were drawn at the start and never again: back
+  // at the top they show the very same pictures.
   const kept = before.slice(0, 3);
   assert.ok(kept.every((svg) => svg !== null), 'the first blocks were drawn');
-  assert.deepEqual(after.slice(0, 3), kept, 'the same pictures, not drawn again');
+  page.element.scrollTop = 0;
+  await until('the first blocks shown again', () => pictures().slice(0, 3).every((svg) => svg !== null));
+  assert.deepEqual(pictures().slice(0, 3), kept, 'the same pictures, not drawn again');
   assert.ok(lines > 8, `a long score: ${lines} lines`);
   page.view.onCursorMoved(() => {});
 });
