@@ -152,8 +152,9 @@ const patches = [
     replace: `
 		const firstRebuiltBarIndex = this._systems[systemIndex].masterBarsRenderers[0].masterBar.index;
 		const lookup = this.renderer.boundsLookup;
-		const oldBounds = lookup.staffSystems.filter((s) => s.bars.length > 0 && s.bars[0].index >= firstRebuiltBarIndex);
-		lookup.clearFromMasterBar(firstRebuiltBarIndex);
+		const firstOld = lookup.staffSystems.findIndex((s) => s.bars.length > 0 && s.bars[0].index >= firstRebuiltBarIndex);
+		const oldBounds = firstOld < 0 ? [] : lookup.staffSystems.splice(firstOld);
+		lookup.brindletForget(oldBounds);
 		const removeSystems = this._systems.splice(systemIndex, this._systems.length - systemIndex);
 		const removedPartialIds = this._systemPartialIds.splice(systemIndex, this._systemPartialIds.length - systemIndex);
 		const removedPartials = removedPartialIds.map((id) => this._lazyPartials.get(id));
@@ -277,6 +278,49 @@ const patches = [
 		});`,
   },
   {
+    // Reading a score text does not start the ids of bars, voices, beats
+    // and notes again at 0: bars read from a stretch of the text are put into
+    // the score on screen, whose parts the library finds by their ids.
+    name: 'ids of every score read stay apart',
+    find: `
+		this._parser = new AlphaTexParser(tex);
+		this.settings = settings;
+		Score.resetIds();`,
+    replace: `
+		this._parser = new AlphaTexParser(tex);
+		this.settings = settings;`,
+  },
+  {
+    // The bounds of lines a partial re-layout replaces are taken out by what
+    // they hold, not by going through every beat of the score.
+    name: 'forgetting the bounds of replaced lines',
+    find: `
+	/**
+	* Adds a new staff sytem to the lookup.
+	* @param bounds The staff system bounds to add.
+	*/
+	addStaffSystem(bounds) {`,
+    replace: `
+	brindletForget(systems) {
+		for (const system of systems) for (const bar of system.bars) {
+			if (this._masterBarLookup.get(bar.index) === bar) this._masterBarLookup.delete(bar.index);
+			for (const staffBar of bar.bars) for (const beat of staffBar.beats) {
+				const list = this._beatLookup.get(beat.beat.id);
+				if (!list) continue;
+				const kept = list.filter((b) => b !== beat);
+				if (kept.length === 0) this._beatLookup.delete(beat.beat.id);
+				else this._beatLookup.set(beat.beat.id, kept);
+			}
+		}
+		this._currentStaffSystem = null;
+	}
+	/**
+	* Adds a new staff sytem to the lookup.
+	* @param bounds The staff system bounds to add.
+	*/
+	addStaffSystem(bounds) {`,
+  },
+  {
     // A block registered again with the same picture (a line that a partial
     // re-layout kept) keeps the picture it shows instead of being drawn
     // again when it comes into view.
@@ -293,7 +337,25 @@ const patches = [
 				placeholder.resultState = 0;
 				placeholder.renderedResultId = void 0;
 				placeholder.renderedResult = void 0;
-			}`,
+			}
+			placeholder.brindletSamePicture = samePicture;`,
+  },
+  {
+    // A block kept with its picture is watched already: watching it afresh
+    // for every kept line costs an edit as much as the lines it keeps.
+    name: 'kept blocks stay watched',
+    find: `
+			if (this._api.settings.core.enableLazyLoading) {
+				this._intersectionObserver.unobserve(placeholder);
+				this._intersectionObserver.observe(placeholder);
+			}
+			this._totalResultCount++;`,
+    replace: `
+			if (this._api.settings.core.enableLazyLoading && !placeholder.brindletSamePicture) {
+				this._intersectionObserver.unobserve(placeholder);
+				this._intersectionObserver.observe(placeholder);
+			}
+			this._totalResultCount++;`,
   },
 ];
 

@@ -2,7 +2,7 @@
 // here is bounded by a timeout and ended by its process id.
 import assert from 'node:assert/strict';
 import { execFile, spawn, spawnSync, type ChildProcess } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, type TestContext } from 'node:test';
@@ -290,4 +290,63 @@ export function startAtHome(server: XServer, home: string, env: Record<string, s
     BRINDLET_RESULTS: undefined,
     ...env,
   });
+}
+
+// The program's web page process, found among its children by name.
+export function webProcessOf(pid: number): number | undefined {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent === pid && readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) return Number(entry);
+    } catch {
+      // The process ended while we looked.
+    }
+  }
+  return undefined;
+}
+
+// A field of /proc/<pid>/status in MiB (VmRSS now, VmHWM the largest so
+// far); 0 once the process has gone.
+export function memoryMiB(pid: number, field: 'VmRSS' | 'VmHWM'): number {
+  try {
+    const match = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+    return match ? Math.round(Number(match[1]) / 1024) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+// Samples the resident memory of a program and of its page process every
+// 50 ms while it runs: the peaks, and the page's samples over time.
+export class MemorySampler {
+  hostPeakMiB = 0;
+  webPeakMiB = 0;
+  // [epoch ms, MiB] of the page process.
+  readonly webSamples: [number, number][] = [];
+  private web: number | undefined;
+  private readonly timer: NodeJS.Timeout;
+
+  constructor(readonly pid: number) {
+    this.timer = setInterval(() => this.sample(), 50);
+  }
+
+  private sample(): void {
+    this.hostPeakMiB = Math.max(this.hostPeakMiB, memoryMiB(this.pid, 'VmHWM'));
+    this.web ??= webProcessOf(this.pid);
+    if (this.web === undefined) return;
+    this.webPeakMiB = Math.max(this.webPeakMiB, memoryMiB(this.web, 'VmHWM'));
+    const now = memoryMiB(this.web, 'VmRSS');
+    if (now > 0) this.webSamples.push([Date.now(), now]);
+  }
+
+  // The page process's resident memory at the last sample before `epochMs`.
+  webAt(epochMs: number): number | undefined {
+    return this.webSamples.filter(([t]) => t <= epochMs).at(-1)?.[1];
+  }
+
+  stop(): void {
+    clearInterval(this.timer);
+  }
 }

@@ -3,11 +3,11 @@
 // calls the host commands and reports through save_results; the close guard
 // is checked with real close requests. Run by scripts/test.
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { Desk, e2eProgram, programEnv, sleep, startProgram, stopAll, tempFolder, useXServer, waitFor, x, xhelper } from './harness.ts';
+import { Desk, e2eProgram, programEnv, sleep, startProgram, stopAll, tempFolder, useXServer, waitFor, webProcessOf, x, xhelper } from './harness.ts';
 
 const server = useXServer(e2eProgram);
 
@@ -207,21 +207,6 @@ test('without a display the program says why on standard error and exits with 10
   assert.equal(await run.exited(20000), 101);
   assert.match(run.stderr(), /^brindlet: could not start: no display/m);
 });
-
-// The program's web page process, found among its children by name.
-function webProcessOf(pid: number): number | undefined {
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (parent === pid && readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) return Number(entry);
-    } catch {
-      // The process ended while we looked.
-    }
-  }
-  return undefined;
-}
 
 test('when the page process dies the page is loaded again and keeps the unsaved flag', { timeout: 90000 }, async () => {
   const dir = tempFolder();

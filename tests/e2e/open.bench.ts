@@ -6,79 +6,32 @@
 // that is read as text (64 MiB) and at the read limit (1 GiB). One program
 // run per file, so that each peak is that file's. Figures only; it never
 // fails.
-import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync, truncateSync, writeFileSync } from 'node:fs';
+import { existsSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import type { TabEntry, TabNote } from '../../web/core/types.ts';
 import { loadCore } from '../node/load-core.ts';
-import { e2eProgram, startXServer, stopAll, tempFolder, type XServer } from './harness.ts';
+import { e2eProgram, MemorySampler, startXServer, stopAll, tempFolder, type XServer } from './harness.ts';
 import { runPageSuite, type SuiteRun } from './page-suite-run.ts';
-
-// alphaTab's import of the score text is measured up to this many entries,
-// its layout and drawing of every system up to the second number: past it
-// the library alone takes many gigabytes.
-const importUpTo = 250000;
-const drawUpTo = 10000;
-
-function kib(status: string, field: string): number {
-  const match = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(status);
-  return match ? Number(match[1]) : 0;
-}
-
-function readStatus(pid: number): string {
-  try {
-    return readFileSync(`/proc/${pid}/status`, 'utf8');
-  } catch {
-    return '';
-  }
-}
-
-function webProcessOf(pid: number): number | null {
-  try {
-    const children = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(pid)], { encoding: 'utf8', timeout: 5000 });
-    const line = children.split('\n').find((l) => l.trim().split(/\s+/)[1]?.startsWith('WebKitWebProces'));
-    return line ? Number(line.trim().split(/\s+/)[0]) : null;
-  } catch {
-    return null;
-  }
-}
 
 interface Opened {
   run: SuiteRun;
   hostPeakMiB: number;
   webPeakMiB: number;
-  // The web view's resident size over time: [epoch ms, MiB].
-  webSamples: [number, number][];
+  sampler: MemorySampler | undefined;
 }
 
 async function openOnce(server: XServer, path: string): Promise<Opened> {
-  // The peaks are read while the processes live: VmHWM is the largest
-  // resident size a process has had.
-  let hostPeak = 0;
-  let webPeak = 0;
-  let web: number | null = null;
-  const webSamples: [number, number][] = [];
-  let sample: NodeJS.Timeout | undefined;
+  let sampler: MemorySampler | undefined;
   try {
     const run = await runPageSuite(server, 'open-bench', {
       timeoutMs: 900000,
-      instructions: { path, importUpTo, drawUpTo },
-      started: (program) => {
-        sample = setInterval(() => {
-          const pid = program.child.pid!;
-          hostPeak = Math.max(hostPeak, kib(readStatus(pid), 'VmHWM'));
-          web ??= webProcessOf(pid);
-          if (web === null) return;
-          const status = readStatus(web);
-          webPeak = Math.max(webPeak, kib(status, 'VmHWM'));
-          if (status) webSamples.push([Date.now(), Math.round(kib(status, 'VmRSS') / 1024)]);
-        }, 50);
-      },
+      instructions: { path },
+      started: (program) => (sampler = new MemorySampler(program.child.pid!)),
     });
-    return { run, hostPeakMiB: Math.round(hostPeak / 1024), webPeakMiB: Math.round(webPeak / 1024), webSamples };
+    return { run, hostPeakMiB: sampler?.hostPeakMiB ?? 0, webPeakMiB: sampler?.webPeakMiB ?? 0, sampler };
   } finally {
-    clearInterval(sample);
+    sampler?.stop();
   }
 }
 
@@ -137,8 +90,8 @@ async function main(): Promise<void> {
       // sample taken before the stage ended.
       const stages = figures.filter(([name]) => name.endsWith(' ended at (epoch ms)'));
       const resident = stages.map(([name, at]) => {
-        const before = memory.webSamples.filter(([t]) => t <= Number(at)).at(-1);
-        return `${name.replace(' ended at (epoch ms)', '')} ${before ? `${before[1]} MiB` : '?'}`;
+        const before = memory.sampler?.webAt(Number(at));
+        return `${name.replace(' ended at (epoch ms)', '')} ${before !== undefined ? `${before} MiB` : '?'}`;
       });
       if (resident.length > 0) console.log(`    web view resident at the end of: ${resident.join(', ')}`);
       console.log(`    peak memory: host ${memory.hostPeakMiB} MiB, web view ${memory.webPeakMiB} MiB`);

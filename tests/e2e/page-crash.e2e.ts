@@ -7,30 +7,20 @@
 // shown over and over), and the close still asks, since the host still
 // counts the work as unsaved.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { Desk, program, sleep, startAtHome, stopAll, tempFolder, titleEnd, useXServer } from './harness.ts';
+import { Desk, program, sleep, startAtHome, stopAll, tempFolder, titleEnd, useXServer, webProcessOf } from './harness.ts';
 
 const server = useXServer(program);
-
-// The web view's page process: the child of the program named for it.
-function webProcess(programPid: number): number {
-  const children = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(programPid)], { encoding: 'utf8', timeout: 10000 });
-  const found = children
-    .split('\n')
-    .map((line) => line.trim().split(/\s+/))
-    .find(([, name]) => name?.startsWith('WebKitWebProces'));
-  assert.ok(found, `no web process among the program's children:\n${children}`);
-  return Number(found[0]);
-}
 
 // Ends the page process. The host then shows the window's own title until
 // the page it loads again sets one.
 async function endPageProcess(desk: Desk, main: string): Promise<void> {
-  process.kill(webProcess(desk.pid), 'SIGKILL');
+  const web = webProcessOf(desk.pid);
+  assert.ok(web, 'the program has a web process');
+  process.kill(web, 'SIGKILL');
   await titlesUntil(desk, main, 30000, (title) => title === 'Brindlet');
 }
 

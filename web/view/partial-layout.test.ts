@@ -86,7 +86,8 @@ class Page {
         height: args.height,
         width: args.width,
         bars: [args.firstMasterBarIndex, args.lastMasterBarIndex],
-        svg: this.drawn.get(args.id)!,
+        // The library's ids of beats are left out: kept bars keep theirs.
+        svg: this.drawn.get(args.id)!.replace(/ class="b\d+"/g, ' class="b"'),
       };
     });
   }

@@ -9,14 +9,14 @@
 // At most one render of ours is with the library at a time. Requests made
 // meanwhile are not queued one by one: only the newest is kept and rendered
 // when the current one ends, so typing faster than the library renders
-// costs one render more, not one per key. A render starts at the next chance
-// the page gives (`defer`, the next animation frame), so that keys that come
-// faster than frames cost one render a frame, the newest.
+// costs one render more, not one per key. A render starts when `defer` says
+// (at once, or at the next animation frame when one ended a moment ago), so
+// that keys that come faster than frames cost one render a frame, the newest.
 
 export type RenderRequest<M> = { model: M } | { again: true };
 
 export interface RenderHooks<M> {
-  // Runs `go` at the next chance to render (the next frame).
+  // Runs `go` when a render may start: at once, or at the next frame.
   defer(go: () => void): void;
   // Whether the library can render now (its music font has loaded), and a
   // way to wait until it can.

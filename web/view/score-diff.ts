@@ -83,3 +83,40 @@ export function changedBars(
   }
   return { first, last, oldLast };
 }
+
+// What a bar needs written before it to be read on its own: the time
+// signature, key, clef and tempo in force at it (the score text writes them
+// only where they change). Tempo is the score's own where no bar changed it.
+function inForce(bars: readonly string[], bar: number, pattern: RegExp): string | null {
+  for (let i = bar; i >= 0; i--) {
+    const found = pattern.exec(bars[i]);
+    if (found) return found[0];
+  }
+  return null;
+}
+
+const timeSignature = /\\ts\(\d+ \d+\)/;
+const keySignature = /\\ks \S+/;
+const clef = /\\clef \S+/;
+const tempo = /\\tempo (\d+)/;
+
+// The score text of `count` bars from `first` on: the header (its tempo the
+// one in force at `first`), then those bars, the first of them with the
+// time signature, key and clef in force written out where it does not write
+// them itself. Read by the library, its bars are those bars of the whole
+// score text, but for what reaches them from the bars before `first` (a tie
+// into the first, a repeat begun before) and after the last.
+export function barsText(parts: ScoreTextParts, first: number, count: number): string {
+  const bars = parts.bars.slice(first, first + count);
+  let header = parts.header;
+  if (first > 0 && bars.length > 0) {
+    const missing = [timeSignature, keySignature, clef]
+      .filter((pattern) => !pattern.test(bars[0]))
+      .map((pattern) => inForce(parts.bars, first, pattern))
+      .filter((token): token is string => token !== null);
+    if (missing.length > 0) bars[0] = `${missing.join(' ')} ${bars[0]}`;
+    const changed = inForce(parts.bars, first - 1, tempo);
+    if (changed) header = header.replace(/^\\tempo \d+$/m, changed);
+  }
+  return `${header}${bars.join(' | ')}\n`;
+}

@@ -1,8 +1,9 @@
 // A score on screen made into the next score in place must be that score:
-// over random documents edited key by key, the grafted score and a fresh
-// import of the new score text agree in every member of every bar, voice,
-// beat and note (links compared by where they point), and they give the same
-// MIDI events.
+// over random documents edited key by key anywhere in them, the score
+// updated from stretches of the new score text and a fresh import of the
+// whole text agree in every member of every bar, voice, beat and note (links
+// compared by where they point, and pointing into the score itself), and
+// they give the same MIDI events.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -10,9 +11,9 @@ import * as alphaTab from '@coderline/alphatab';
 
 import { core, engineOf, useCore } from '../../tests/node/engine-fixture.ts';
 import { randomDocument, randomOf, strokes } from '../../tests/node/random-edits.ts';
-import type { ScoreViewModel } from '../core/types.ts';
-import { changedBars, scoreTextParts } from './score-diff.ts';
+import type { ScoreViewModel, TabEntry, Technique } from '../core/types.ts';
 import { graftChangedBars } from './score-graft.ts';
+import { prepareRender } from './score-update.ts';
 
 useCore();
 
@@ -133,33 +134,88 @@ function midiEvents(score: Score): string[] {
   );
 }
 
-test('a grafted score is the imported score, member for member, edit after edit', () => {
-  for (let seed = 1; seed <= 40; seed++) {
-    const below = randomOf(seed);
-    const engine = engineOf({ platform: 'linux' });
-    engine.load(randomDocument(core, below));
-    let view = engine.viewModel();
-    const rendered = importScore(view);
-    let revision = engine.revision;
-    const trail: string[] = [];
-    for (let i = 0; i < 30; i++) {
-      const stroke = strokes[below(strokes.length)];
-      trail.push(JSON.stringify(stroke));
-      if (engine.claims(stroke)) engine.key(stroke);
-      if (engine.revision === revision) continue;
-      revision = engine.revision;
-      const next = engine.viewModel();
-      const before = scoreTextParts(view.tex);
-      const after = scoreTextParts(next.tex);
-      view = next;
-      assert.equal(after.header, before.header, `seed ${seed}: these keys leave the header alone`);
-      const change = changedBars(before.bars, after.bars, rendered.tracks[0].lineBreaks ? [...rendered.tracks[0].lineBreaks] : [], next.lineBreaks);
-      if (change === null) continue;
-      const what = `seed ${seed} after ${trail.join(' ')}`;
-      assert.equal(graftChangedBars(model, rendered, importScore(next), change), true, what);
-      const expected = importScore(next);
-      sameScore(rendered, expected, what);
-      assert.deepEqual(midiEvents(rendered), midiEvents(expected), `${what}: MIDI`);
+// A document of some fifty bars: three random ones one after another.
+function longDocument(below: (n: number) => number) {
+  const doc = randomDocument(core, below);
+  for (let i = 0; i < 2; i++) doc.tracks[0].entries.push(...randomDocument(core, below).tracks[0].entries);
+  return doc;
+}
+
+test('a score updated in place is the imported score, member for member, edit after edit anywhere', () => {
+  const settings = new alphaTab.Settings();
+  let updates = 0;
+  let stretches = 0;
+  const lengths: number[] = [];
+  const read = alphaTab.importer.AlphaTexImporter.prototype.initFromString;
+  alphaTab.importer.AlphaTexImporter.prototype.initFromString = function (tex, s) {
+    lengths.push(tex.length);
+    return read.call(this, tex, s);
+  };
+  try {
+    for (let seed = 1; seed <= 16; seed++) {
+      const below = randomOf(seed);
+      const engine = engineOf({ platform: 'linux' });
+      engine.load(longDocument(below));
+      let view = engine.viewModel();
+      let shown = prepareRender(alphaTab, settings, null, view.tex, view.lineBreaks).shown;
+      let revision = engine.revision;
+      const trail: string[] = [];
+      for (let i = 0; i < 30; i++) {
+        if (below(3) === 0) {
+          engine.cursor = below(engine.entryCount + 1);
+          trail.push(`@${engine.cursor}`);
+        }
+        const stroke = strokes[below(strokes.length)];
+        trail.push(JSON.stringify(stroke));
+        if (engine.claims(stroke)) engine.key(stroke);
+        if (engine.revision === revision) continue;
+        revision = engine.revision;
+        view = engine.viewModel();
+        const what = `seed ${seed} after ${trail.join(' ')}`;
+        lengths.length = 0;
+        const prepared = prepareRender(alphaTab, settings, shown, view.tex, view.lineBreaks);
+        if (prepared.hints) updates++;
+        if (lengths.some((length) => length < view.tex.length)) stretches++;
+        shown = prepared.shown;
+        const expected = importScore(view);
+        sameScore(shown.score, expected, what);
+        assert.deepEqual(midiEvents(shown.score), midiEvents(expected), `${what}: MIDI`);
+      }
+    }
+  } finally {
+    alphaTab.importer.AlphaTexImporter.prototype.initFromString = read;
+  }
+  assert.ok(updates > 150, `${updates} updates`);
+  assert.ok(stretches > 100, `${stretches} updates read a stretch of the text`);
+});
+
+test('runs over many bars (ties, legato, let ring, palm mute) edited in their middle update as a fresh import', () => {
+  const settings = new alphaTab.Settings();
+  const run = (tech: Technique[], tied = false): TabEntry[] =>
+    Array.from({ length: 48 }, (_, i) => ({ notes: [{ string: 1, fret: tied ? 5 : 3 + (i % 5), tech, ...(tied && i > 0 ? { tied: true } : {}) }], duration: 4 }));
+  const plain = (count: number): TabEntry[] => Array.from({ length: count }, (_, i) => ({ notes: [{ string: 0, fret: i % 7, tech: [] }], duration: 4 }));
+  const cases: Array<[string, TabEntry[]]> = [
+    ['a note tied through twelve bars', [...plain(40), ...run([], true), ...plain(40)]],
+    ['a legato run of twelve bars', [...plain(40), ...run(['legato']), ...plain(40)]],
+    ['let ring for twelve bars', [...plain(40), ...run(['letRing']), ...plain(40)]],
+    ['palm mute for twelve bars', [...plain(40), ...run(['palmMute']), ...plain(40)]],
+  ];
+  for (const [what, entries] of cases) {
+    for (const at of [44, 64, 84]) {
+      const engine = engineOf({ platform: 'linux' });
+      const doc = core.newDocument();
+      doc.tracks[0].entries = entries;
+      engine.load(doc);
+      const before = engine.viewModel();
+      const shown = prepareRender(alphaTab, settings, null, before.tex, before.lineBreaks).shown;
+      engine.cursor = at;
+      engine.key({ code: 'Digit9' });
+      const after = engine.viewModel();
+      const prepared = prepareRender(alphaTab, settings, shown, after.tex, after.lineBreaks);
+      assert.ok(prepared.hints, `${what}, entry ${at}: an update`);
+      const expected = importScore(after);
+      sameScore(prepared.shown.score, expected, `${what}, a note at entry ${at}`);
+      assert.deepEqual(midiEvents(prepared.shown.score), midiEvents(expected), `${what}, entry ${at}: MIDI`);
     }
   }
 });
@@ -171,6 +227,6 @@ test('a score of other tracks or staves is not grafted, and is left as it was', 
   const rendered = importScore(view);
   const two = importScore({ ...view, tex: view.tex.replace('\\staff{score tabs}', '\\staff{score tabs}\n\\staff{tabs}') });
   const bars = rendered.tracks[0].staves[0].bars.slice();
-  assert.equal(graftChangedBars(model, rendered, two, { first: 0, last: 0, oldLast: 0 }), false);
+  assert.equal(graftChangedBars(model, rendered, two, { from: 0, count: 1 }, { first: 0, last: 0, oldLast: 0 }), false);
   assert.deepEqual(rendered.tracks[0].staves[0].bars, bars);
 });

@@ -4,8 +4,8 @@
 // change kept where their height allows), else as a new score.
 import type * as AlphaTab from '@coderline/alphatab';
 
-import { changedBars, scoreTextParts, type ScoreTextParts } from './score-diff.ts';
-import { graftChangedBars } from './score-graft.ts';
+import { barsText, changedBars, scoreTextParts, type ScoreTextParts } from './score-diff.ts';
+import { contextBars, graftChangedBars } from './score-graft.ts';
 
 type Score = AlphaTab.model.Score;
 
@@ -47,7 +47,9 @@ export function readScore(at: ScoreModule, settings: AlphaTab.Settings, tex: str
 
 // The score to render for `tex` and `lineBreaks`: an update of `shown` when
 // it may be one (the same header, the library still holding that score),
-// else the new score. Throws when the text cannot be read.
+// else the new score. An update reads only a stretch of the new score text
+// around the changed bars, longer where a slur or a tie runs over its edge.
+// Throws when the text cannot be read.
 export function prepareRender(
   at: ScoreModule,
   settings: AlphaTab.Settings,
@@ -56,12 +58,24 @@ export function prepareRender(
   lineBreaks: readonly number[],
 ): PreparedRender {
   const parts = scoreTextParts(tex);
-  const fresh = readScore(at, settings, tex, lineBreaks);
-  const asNew = (): PreparedRender => ({ score: fresh, shown: { score: fresh, parts, lineBreaks } });
+  const asNew = (): PreparedRender => {
+    const score = readScore(at, settings, tex, lineBreaks);
+    return { score, shown: { score, parts, lineBreaks } };
+  };
   if (!shown || shown.parts.header !== parts.header) return asNew();
   const change = changedBars(shown.parts.bars, parts.bars, shown.lineBreaks, lineBreaks);
-  if (change === null || !graftChangedBars(at.model, shown.score, fresh, change)) return asNew();
+  if (change === null) return asNew();
   const count = parts.bars.length;
+  for (let around = 2 * contextBars; ; around *= 4) {
+    const from = Math.max(0, change.first - around);
+    const to = Math.min(count - 1, Math.max(change.first, change.last) + around);
+    const whole = from === 0 && to === count - 1;
+    const fresh = readScore(at, settings, whole ? tex : barsText(parts, from, to - from + 1), []);
+    if (graftChangedBars(at.model, shown.score, fresh, { from, count }, change)) break;
+    if (whole) return asNew();
+  }
+  const track = shown.score.tracks[0];
+  track.lineBreaks = lineBreaks.length > 0 ? new Set(lineBreaks) : undefined;
   const hints: UpdateHints = { firstChangedMasterBar: Math.max(0, change.first - 1), reuseViewport: true };
   // A line after the change is kept only from the second bar after it on, so
   // that nothing it draws reaches into a changed bar (a tie, a slur).

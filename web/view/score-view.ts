@@ -119,6 +119,7 @@ const drawMargin = 200;
 const positionWaitMs = 1000;
 // An animation frame, or this long where the page is not drawn.
 const frameWaitMs = 100;
+const framePeriodMs = 16;
 
 export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   const surface = document.createElement('div');
@@ -279,9 +280,16 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     api.updateSettings();
   }
 
+  // When the last render ended: a render asked for within a frame of it
+  // waits for the next frame (keys typed faster than frames cost one render
+  // a frame, of the newest); otherwise it runs at once.
+  let lastRenderEnd = -Infinity;
   const queue = new RenderQueue<ScoreViewModel>({
-    // The next animation frame, or soon where the page is not drawn.
     defer: (go) => {
+      if (performance.now() - lastRenderEnd > framePeriodMs) {
+        go();
+        return;
+      }
       let done = false;
       const once = () => {
         if (done) return;
@@ -321,6 +329,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       draw();
       drawBlocks();
       setUpPlayerSoon();
+      lastRenderEnd = performance.now();
     },
     // The newest score could not be read: the caret and the selection are
     // drawn against the score shown before.

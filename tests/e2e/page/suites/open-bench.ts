@@ -1,12 +1,13 @@
 // Figures for opening one file (run by tests/e2e/open.bench.ts, which
 // passes the file's path and starts the program once per file): the road of
 // the open flow stage by stage, in the program's own web view with the real
-// host. Each figure is milliseconds, or characters for the texts; the bench
-// reads the processes' memory beside it. Figures only; it never fails.
-import type { AlphaTabModule } from '../../../../web/document/guitar-pro.ts';
+// host, up to the score shown by the program's score view and a note typed.
+// Each figure is milliseconds, or characters for the texts; the bench reads
+// the processes' memory beside it. Figures only; it never fails.
 import { hostErrorText, invoke } from '../../../../web/host/host.ts';
 import { loadCore } from '../shell/fakes.ts';
 import { figure, instructions, test } from '../suite.ts';
+import { startViewPage } from '../view/setup.ts';
 
 const ms = (x: number) => Math.round(x * 10) / 10;
 // The moment a stage ended, for the bench to place its memory samples.
@@ -48,34 +49,21 @@ test('open one file', async () => {
   figure('score text (characters)', model.tex.length);
   mark('view model');
 
-  // The score view's own stages are alphaTab's: its import of the score
-  // text, then its layout and drawing of every system. Each is measured only
-  // up to the size the bench asks for: drawing every system of a large
-  // score takes many gigabytes.
-  if (engine.entryCount > Number(instructions.importUpTo ?? 0)) return;
-  const url = new URL('/alphatab/alphaTab.mjs', location.href).href;
-  const at = (await import(/* @vite-ignore */ url)) as AlphaTabModule;
-  mark('alphaTab loaded');
-  const settings = new at.Settings();
+  // The score view's stages: the score shown (the library's import of the
+  // score text, its layout of every system and its drawing of those in
+  // view), then a note typed at the end of the document.
+  const page = await startViewPage(1200);
+  mark('score view made');
   start = performance.now();
-  const importer = new at.importer.AlphaTexImporter();
-  importer.initFromString(model.tex, settings);
-  const score = importer.readScore();
-  figure('alphaTab import (ms)', ms(performance.now() - start));
-  mark('alphaTab import');
-  if (engine.entryCount > Number(instructions.drawUpTo ?? 0)) return;
-
-  const element = document.createElement('div');
-  element.style.width = '1200px';
-  document.body.append(element);
-  settings.core.enableLazyLoading = false;
-  settings.display.layoutMode = at.LayoutMode.Page;
-  const api = new at.AlphaTabApi(element, settings);
+  page.view.show(model, engine.cursor, null, false);
+  await page.view.settled();
+  figure('the score shown (ms)', ms(performance.now() - start));
+  figure('systems', page.view.diagnostics().systems ?? 0);
+  mark('score shown');
   start = performance.now();
-  await new Promise<void>((resolve) => {
-    api.postRenderFinished.on(() => resolve());
-    api.renderScore(score);
-  });
-  figure('alphaTab layout and drawing, every system (ms)', ms(performance.now() - start));
-  mark('alphaTab drawing');
+  engine.key({ code: 'Digit5' });
+  page.view.show(engine.viewModel(), engine.cursor, null, false);
+  await page.view.settled();
+  figure('a note at the end, key to settled (ms)', ms(performance.now() - start));
+  mark('a note');
 }, { timeoutMs: 600000 });
