@@ -357,6 +357,17 @@ const patches = [
 			}
 			this._totalResultCount++;`,
   },
+  {
+    // A score that shows a window of a longer one numbers its bars as the
+    // whole does: from the window's first bar (score.brindletFirstBar) on.
+    // The notation and the tab staff each number their bars.
+    name: 'bar numbers of a window',
+    times: 2,
+    find: `
+		if (this.shouldCreateBarNumber()) this.addPreBeatGlyph(new BarNumberGlyph(0, this.getLineHeight(-.5), this.bar.index + 1));`,
+    replace: `
+		if (this.shouldCreateBarNumber()) this.addPreBeatGlyph(new BarNumberGlyph(0, this.getLineHeight(-.5), this.bar.index + 1 + (this.bar.staff.track.score.brindletFirstBar ?? 0)));`,
+  },
 ];
 
 function occurrences(text, anchor) {
@@ -364,17 +375,17 @@ function occurrences(text, anchor) {
 }
 
 // The patched text of alphaTab.core.mjs; throws naming the first anchor that
-// does not occur exactly once.
+// does not occur as often as its patch says (once, unless it says `times`).
 export function patchAlphaTabCore(source) {
   let text = source;
   for (const patch of patches) {
     const count = occurrences(text, patch.find);
-    if (count !== 1) {
-      throw new Error(
-        `alphaTab patch "${patch.name}": its anchor occurs ${count} times in alphaTab.core.mjs, expected exactly once`,
-      );
+    const times = patch.times ?? 1;
+    if (count !== times) {
+      const expected = times === 1 ? 'exactly once' : `exactly ${times} times`;
+      throw new Error(`alphaTab patch "${patch.name}": its anchor occurs ${count} times in alphaTab.core.mjs, expected ${expected}`);
     }
-    text = text.replace(patch.find, () => patch.replace);
+    text = text.replaceAll(patch.find, () => patch.replace);
   }
   return text;
 }

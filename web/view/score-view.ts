@@ -13,6 +13,7 @@ import { fingerRoom, placeFingerMarks } from './fingering.ts';
 import { caretRect, entryBox, firstBeatBounds, startTick, type Box, type CaretRect, type FirstBeatBounds } from './geometry.ts';
 import { RenderQueue } from './render-queue.ts';
 import { prepareRender, type ShownScore } from './score-update.ts';
+import { createScoreWindow, firstBarOf } from './score-window.ts';
 
 export type { CaretRect } from './geometry.ts';
 
@@ -210,6 +211,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   // next edit to be drawn as an update of it; null when the next render must
   // be a new one.
   let shown: ShownScore | null = null;
+  let shownFirstBar = 0;
   const printing = () => document.body.classList.contains('printing');
 
   const rendered = () => ({ score: api.score, lookup: api.boundsLookup });
@@ -309,8 +311,12 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     renderModel: (model) => {
       const moved = makeRoom(model.fingerStack);
       setLazy(!printing());
-      const update = moved || printing() || !shown || api.score !== shown.score ? null : shown;
+      // A window that moved is a new score: its bars are numbered anew.
+      const firstBar = firstBarOf(model);
+      const update = moved || printing() || !shown || api.score !== shown.score || firstBar !== shownFirstBar ? null : shown;
       const prepared = prepareRender(at, settings, update, model.tex, model.lineBreaks);
+      (prepared.score as unknown as { brindletFirstBar: number }).brindletFirstBar = firstBar;
+      shownFirstBar = firstBar;
       // The score the library holds is changed in place by an update: if the
       // render fails, the next one must be a new render.
       shown = null;
@@ -368,8 +374,12 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     wasPlaying = playing;
   });
 
+  // A score too long to lay out whole is shown a window of bars at a time.
+  const scoreWindow = createScoreWindow();
+
   const view: ScoreView = {
-    show(model, cursor, selection, upper) {
+    show(whole, cursor, selection, upper) {
+      const model = scoreWindow.view(whole, cursor);
       state = { beats: model.beats, cursor, selection, upper };
       const key = JSON.stringify([model.tex, model.lineBreaks, model.fingers]);
       if (key === renderKey) {
