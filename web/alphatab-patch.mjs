@@ -135,8 +135,9 @@ const patches = [
     // dropped (a resize would otherwise lay their bars out twice, and they
     // would stay alive for good); with the hint brindletUnchangedFrom (the
     // first bar after the change whose line may be kept) it stops at the
-    // first old line that begins at that bar or later, at the same height,
-    // and keeps that line and every one after it.
+    // first old line that begins at that bar or later, as the same line of
+    // the score, and keeps that line and every one after it, moved up or
+    // down by what the lines before them grew or shrank.
     name: 'partial re-layout',
     find: `
 		const firstRebuiltBarIndex = this._systems[systemIndex].masterBarsRenderers[0].masterBar.index;
@@ -214,14 +215,16 @@ const patches = [
 			laidOut++;
 			if (kept && currentBarIndex >= kept.unchangedFrom) {
 				const old = kept.systems[laidOut];
-				if (old && old.firstBarIndex === currentBarIndex && old.y === y) return this._brindletKeepSystems(y, kept, laidOut);
+				if (old && old.firstBarIndex === currentBarIndex) return this._brindletKeepSystems(y, kept, laidOut);
 			}
 		}
 		return y;
 	}
-	// Takes the old lines from the given one on back as they were: their
-	// renderers, pictures, bounds and the slurs they started.
+	// Takes the old lines from the given one on back as they were (moved up
+	// or down to follow the lines before them): their renderers, pictures,
+	// bounds and the slurs they started.
 	_brindletKeepSystems(y, kept, from) {
+		const dy = y - kept.systems[from].y;
 		for (const carried of this._barsFromPreviousSystem) {
 			const at = this._allMasterBarRenderers.lastIndexOf(carried);
 			if (at >= 0) this._allMasterBarRenderers.splice(at, 1);
@@ -232,6 +235,9 @@ const patches = [
 		this.slurRegistry.brindletPutBack(kept.slurs, firstKeptBar);
 		for (let i = from; i < kept.systems.length; i++) {
 			const system = kept.systems[i];
+			system.y += dy;
+			const args = kept.partials[i]?.args;
+			if (args) args.y += dy * this.renderer.settings.display.scale;
 			this._systems.push(system);
 			for (const renderers of system.masterBarsRenderers) this._allMasterBarRenderers.push(renderers);
 			for (const staff of system.allStaves) for (const renderer of staff.barRenderers) this.registerBarRenderer(staff.staffId, renderer);
@@ -242,8 +248,29 @@ const patches = [
 			y += Math.floor(system.height);
 		}
 		const lookup = this.renderer.boundsLookup;
+		const move = (b) => {
+			if (b) b.y += dy;
+		};
 		for (const bounds of kept.bounds) {
 			if (bounds.bars.length === 0 || bounds.bars[0].index < firstKeptBar) continue;
+			if (dy !== 0) {
+				move(bounds.realBounds);
+				move(bounds.visualBounds);
+				for (const bar of bounds.bars) {
+					move(bar.realBounds);
+					move(bar.visualBounds);
+					move(bar.lineAlignedBounds);
+					for (const staffBar of bar.bars) {
+						move(staffBar.realBounds);
+						move(staffBar.visualBounds);
+						for (const beat of staffBar.beats) {
+							move(beat.realBounds);
+							move(beat.visualBounds);
+							for (const note of beat.notes ?? []) move(note.noteHeadBounds);
+						}
+					}
+				}
+			}
 			lookup.addStaffSystem(bounds);
 			for (const bar of bounds.bars) {
 				lookup.addMasterBar(bar);

@@ -191,6 +191,25 @@ test('a bar overwritten far from the end lays out only its own line and keeps th
   assertSameAsNew(page, next.tex, next.lineBreaks, 'bar 10 changed');
 });
 
+test('a note that makes its line taller moves the lines after it, kept as they were', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(60)) });
+  const page = new Page();
+  const view = engine.viewModel();
+  page.render(view.tex, view.lineBreaks, false);
+  const heights = () => page.renderer.boundsLookup!.staffSystems.map((s) => s.realBounds.h);
+  const before = heights();
+  // Palm mute draws its band over the tab staff, in its line alone.
+  const doc = engine.doc;
+  for (const entry of doc.tracks[0].entries.slice(40, 44)) for (const note of entry.notes) note.tech = ['palmMute'];
+  engine.load(doc);
+  const next = engine.viewModel();
+  page.render(next.tex, next.lineBreaks, true);
+  const after = heights();
+  assert.ok(after.some((h, i) => h !== before[i]), `a line grew: ${before.slice(0, 6)} → ${after.slice(0, 6)}`);
+  assert.ok(page.newLines <= 4, `the changed line (and the footer) laid out again: ${page.newLines} new blocks`);
+  assertSameAsNew(page, next.tex, next.lineBreaks, 'a line grew');
+});
+
 test('line breaks, time signatures, repeats, endings and sections changed in the middle draw as a new render would', () => {
   const entries = barsOf(30);
   const engine = engineOf({ platform: 'linux', doc: docOf(entries) });

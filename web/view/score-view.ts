@@ -112,6 +112,17 @@ export function libraryOf(view: ScoreView): AlphaTab.AlphaTabApi | undefined {
   return libraries.get(view);
 }
 
+// Whether two models draw the same score: the same score text, line breaks
+// and finger marks.
+function sameRender(a: ScoreViewModel, b: ScoreViewModel | null): boolean {
+  if (!b || a.tex !== b.tex || a.lineBreaks.length !== b.lineBreaks.length || a.fingers.length !== b.fingers.length) return false;
+  if (a.lineBreaks.some((bar, i) => bar !== b.lineBreaks[i])) return false;
+  return a.fingers.every((f, i) => {
+    const g = b.fingers[i];
+    return f === g || (f.ref.bar === g.ref.bar && f.ref.beat === g.ref.beat && f.string === g.string && f.lf === g.lf && f.rf === g.rf);
+  });
+}
+
 // How far above and below the view the blocks are drawn at once: a little
 // of what a scroll brings next is there before it is needed.
 const drawMargin = 200;
@@ -190,7 +201,8 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     [Symbol.dispose]() {},
   };
 
-  let renderKey = '';
+  // The model of the latest render request.
+  let shownModel: ScoreViewModel | null = null;
   let fingers: readonly FingerMark[] = [];
   let renders = 0;
   let state: { beats: ScoreViewModel['beats']; cursor: number; selection: EntryRange | null; upper: boolean } = {
@@ -381,15 +393,16 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     show(whole, cursor, selection, upper) {
       const model = scoreWindow.view(whole, cursor);
       state = { beats: model.beats, cursor, selection, upper };
-      const key = JSON.stringify([model.tex, model.lineBreaks, model.fingers]);
-      if (key === renderKey) {
+      if (model === shownModel || sameRender(model, shownModel)) {
+        shownModel = model;
         if (!queue.pending) {
           draw();
-          drawBlocks();
+          // Blocks the caret brought into view, with their marks.
+          if (drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeFingerMarks(surface, fingers, rendered());
         }
         return;
       }
-      renderKey = key;
+      shownModel = model;
       fingers = model.fingers;
       queue.request({ model });
     },

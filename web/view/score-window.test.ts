@@ -52,9 +52,9 @@ function barFacts(score: alphaTab.model.Score, bar: number) {
 }
 
 test('a window of a long score reads as those bars of the whole, with its references counted from its first bar', () => {
-  const entries: TabEntry[] = Array.from({ length: 4 * 1500 }, (_, i) => ({ notes: [{ string: i % 4, fret: i % 11, tech: [], ...(i % 7 === 0 ? { lf: 2 } : {}) }], duration: 4 }));
+  const entries: TabEntry[] = Array.from({ length: 4 * (windowBars + 300) }, (_, i) => ({ notes: [{ string: i % 4, fret: i % 11, tech: [], ...(i % 7 === 0 ? { lf: 2 } : {}) }], duration: 4 }));
   entries[400] = { ...entries[400], marks: { change: { timeSignature: [3, 4], keySignature: 2, tempo: 150 } } };
-  entries[2800] = { ...entries[2800], marks: { section: { label: 'B', newLine: true } } };
+  entries[4 * windowBars] = { ...entries[4 * windowBars], marks: { section: { label: 'B', newLine: true } } };
   const doc = core.newDocument();
   doc.tracks[0].entries = entries;
   const engine = engineOf({ platform: 'linux', doc });

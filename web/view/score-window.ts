@@ -8,7 +8,7 @@ import { barsText, scoreTextParts, type ScoreTextParts } from './score-diff.ts';
 
 // The most bars laid out at once, and how near its edge the caret may come
 // before the window moves to have it in its middle again.
-export const windowBars = 1200;
+export const windowBars = 2000;
 const edgeBars = 100;
 
 export interface BarWindow {
@@ -73,6 +73,9 @@ export function createScoreWindow(): { view(model: ScoreViewModel, cursor: numbe
       return window;
     },
     view(model, cursor) {
+      // The last entry's bar tells a score far shorter than the window
+      // without reading its text.
+      if (window === null && (model.beats.at(-1)?.bar ?? 0) < windowBars - edgeBars) return model;
       if (last?.model !== model) last = { model, parts: scoreTextParts(model.tex) };
       const total = last.parts.bars.length;
       const caretBar = model.beats[cursor]?.bar ?? total - 1;

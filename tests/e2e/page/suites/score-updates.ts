@@ -258,7 +258,7 @@ test('playback starts at the caret\'s beat where it is first played: after a rep
 }, { timeoutMs: 240000 });
 
 test('a score longer than the window shows the bars around the caret, numbered as in the document, and the window follows the caret', async () => {
-  const entries = barsOf(1600);
+  const entries = barsOf(2400);
   const numbers = () =>
     [...page.element.querySelectorAll('.at-surface svg text')]
       .map((t) => t.textContent ?? '')
@@ -266,10 +266,10 @@ test('a score longer than the window shows the bars around the caret, numbered a
       .map(Number);
   await show(docOf(entries), entries.length);
   const laidOut = page.api.score!.masterBars.length;
-  assert.ok(laidOut < 1600 && laidOut >= 1000, `${laidOut} of 1600 bars laid out`);
-  const first = 1600 - laidOut;
+  assert.ok(laidOut < 2400 && laidOut >= 1000, `${laidOut} of 2400 bars laid out`);
+  const first = 2400 - laidOut;
   assertCaretInView('at the end');
-  assert.ok(numbers().length > 0 && numbers().every((bar) => bar > first && bar <= 1600), `bar numbers of the document's last bars: ${numbers().slice(0, 5)}`);
+  assert.ok(numbers().length > 0 && numbers().every((bar) => bar > first && bar <= 2400), `bar numbers of the document's last bars: ${numbers().slice(0, 5)}`);
 
   entries.push(e(4, [n(1, 3)]));
   const lines = lookup().staffSystems[0];
@@ -281,5 +281,5 @@ test('a score longer than the window shows the bars around the caret, numbered a
   await page.view.settled();
   assertCaretInView('the caret at the start');
   assert.ok(Math.min(...numbers()) < 10, `bar numbers from the start: ${numbers().slice(0, 5)}`);
-  assert.ok(page.api.score!.masterBars.length <= 1400, 'still a window');
+  assert.ok(page.api.score!.masterBars.length < 2400, 'still a window');
 }, { timeoutMs: 300000 });

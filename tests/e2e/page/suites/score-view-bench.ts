@@ -1,26 +1,43 @@
-// Figures for the score view (run by tests/e2e/score-view.bench.ts): a new
-// score shown until settled at 16, 256 and 1,024 bars beside alphaTab's own
-// import and render of the same score text, a caret-only show at 1,024 bars,
-// and ten notes typed 50 ms apart into a 1,024-bar document.
+// Figures for the score view (run by tests/e2e/score-view.bench.ts), in the
+// program's own web view: a fret key at the end of 10, 100 and 1,000 bars
+// until the score is settled and until the next frame is drawn, beside the
+// full render every key cost before (alphaTab's import and render of the
+// whole score text, every system drawn, in its worker); a key far from the
+// end; a caret-only show; 2,000 fret keys sent 1 ms apart into 1,000 bars;
+// and the moments the bench reads the web view's memory at.
 import type { AlphaTabModule } from '../../../../web/document/guitar-pro.ts';
+import type { EditorEngine } from '../../../../web/core/core.ts';
 import type { TabDocument } from '../../../../web/core/types.ts';
 import { e, n } from '../../../node/text-form-documents.ts';
-import { figure, sleep, test } from '../suite.ts';
+import { figure, test } from '../suite.ts';
 import { startViewPage, type ViewPage } from '../view/setup.ts';
 
 let page: ViewPage;
 
-function barsDoc(bars: number, shift: number): TabDocument {
+// A bass line of quarters and eighths over four strings, a finger now and then.
+function bassLine(bars: number): TabDocument {
   const doc = page.core.newDocument();
-  doc.tracks[0].entries = Array.from({ length: bars * 4 }, (_, i) => e(4, [n(i % 4, (i + shift) % 12)]));
+  doc.tracks[0].entries = Array.from({ length: bars * 6 }, (_, i) =>
+    e(i % 6 < 2 ? 4 : 8, [n(i % 4, (i * 5) % 12, [], i % 9 === 0 ? { lf: 1 + (i % 4) } : {})]),
+  );
   return doc;
 }
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (x: number) => Math.round(x * 10) / 10;
+const nextFrame = () => new Promise<void>((r) => requestAnimationFrame(() => r()));
+// The moment a phase ended, for the bench to read the memory at.
+const mark = (name: string) => figure(`${name} (epoch ms)`, Math.round(performance.timeOrigin + performance.now()));
 
-// A plain alphaTab instance beside the view, as the library's own baseline.
-async function plainLibrary() {
+// What the view is given on every key, as the shell's refresh gives it.
+function key(engine: EditorEngine, code = 'Digit3'): void {
+  engine.key({ code });
+  page.view.show(engine.viewModel(), engine.cursor, null, false);
+}
+
+// alphaTab as the score view used it before: every system drawn, in the
+// library's worker, the whole score text read again for every key.
+async function fullRenderer() {
   const url = new URL('/alphatab/alphaTab.mjs', location.href).href;
   const at = (await import(/* @vite-ignore */ url)) as AlphaTabModule;
   const element = document.createElement('div');
@@ -41,73 +58,98 @@ async function plainLibrary() {
         api.tex(tex);
       });
     },
+    remove: () => element.remove(),
   };
 }
 
-const sizes = [16, 256, 1024];
-const oneRender: Record<number, number> = {};
-
-test('a new score until settled, beside the library alone', async () => {
+test('a fret key at the end until settled and drawn, beside the full render it cost before', async () => {
   page = await startViewPage();
-  const plain = await plainLibrary();
-  await plain.render(page.core.buildViewModel(barsDoc(4, 0)).tex);
-  for (const bars of sizes) {
-    const runs = bars === 1024 ? 3 : 5;
-    const view: number[] = [];
-    const library: number[] = [];
-    for (let i = 0; i < runs; i++) {
-      const model = page.core.buildViewModel(barsDoc(bars, i + 1));
-      const start = performance.now();
-      page.view.show(model, 0, null, false);
-      await page.view.settled();
-      view.push(performance.now() - start);
-      library.push(await plain.render(model.tex));
-    }
-    oneRender[bars] = median(view);
-    figure(`show until settled, ${bars} bars (ms, median of ${runs})`, ms(median(view)));
-    figure(`alphaTab import + render alone, ${bars} bars (ms, median of ${runs})`, ms(median(library)));
-  }
-}, { timeoutMs: 600000 });
-
-test('a caret-only show at 1,024 bars', async () => {
-  const model = page.core.buildViewModel(barsDoc(1024, 7));
-  page.view.show(model, 0, null, false);
-  await page.view.settled();
-  const times: number[] = [];
-  for (let i = 0; i < 50; i++) {
-    const again = page.core.buildViewModel(barsDoc(1024, 7));
-    const start = performance.now();
-    page.view.show(again, (i * 37) % 4096, null, false);
-    times.push(performance.now() - start);
-  }
-  figure('caret-only show, 1,024 bars (ms, median of 50)', ms(median(times)));
-  figure('caret-only show, 1,024 bars (ms, slowest of 50)', ms(Math.max(...times)));
-  figure('score text of 1,024 bars (characters)', model.tex.length);
-}, { timeoutMs: 300000 });
-
-test('ten notes typed 50 ms apart into 1,024 bars', async () => {
-  const engine = page.core.createEngine({ platform: 'linux', doc: barsDoc(1024, 3) });
-  try {
-    engine.cursor = engine.entries.length;
+  const full = await fullRenderer();
+  for (const bars of [10, 100, 1000]) {
+    const engine = page.core.createEngine({ platform: 'linux', doc: bassLine(bars) });
+    engine.cursor = engine.entryCount;
     page.view.show(engine.viewModel(), engine.cursor, null, false);
     await page.view.settled();
-    const before = page.view.diagnostics().renders;
-    let coreMs = 0;
-    let lastKey = 0;
-    for (let i = 0; i < 10; i++) {
-      if (i > 0) await sleep(50);
-      lastKey = performance.now();
-      engine.key({ code: 'Digit3' });
-      const model = engine.viewModel();
-      coreMs += performance.now() - lastKey;
-      page.view.show(model, engine.cursor, null, false);
+    const settled: number[] = [];
+    const drawn: number[] = [];
+    for (let i = 0; i < 15; i++) {
+      // A key as a player types them: after the last one is on screen.
+      await nextFrame();
+      await nextFrame();
+      const start = performance.now();
+      key(engine);
+      await page.view.settled();
+      settled.push(performance.now() - start);
+      await nextFrame();
+      drawn.push(performance.now() - start);
     }
-    await page.view.settled();
-    figure('burst of 10 keys: last key to settled (ms)', ms(performance.now() - lastKey));
-    figure('burst of 10 keys: renders', page.view.diagnostics().renders - before);
-    figure('burst of 10 keys: core key + view model per key (ms, mean)', ms(coreMs / 10));
-    figure('one render of 1,024 bars (ms, from above)', ms(oneRender[1024] ?? NaN));
-  } finally {
+    figure(`fret key at the end of ${bars} bars → score settled (ms, median of 15)`, ms(median(settled)));
+    figure(`fret key at the end of ${bars} bars → next frame drawn (ms, median of 15)`, ms(median(drawn)));
+    const before: number[] = [];
+    for (let i = 0; i < (bars === 1000 ? 3 : 5); i++) {
+      engine.key({ code: 'Digit5' });
+      before.push(await full.render(engine.viewModel().tex));
+    }
+    figure(`the same key as a full render, ${bars} bars (ms, median of ${before.length})`, ms(median(before)));
+    if (bars === 1000) {
+      const far: number[] = [];
+      for (let i = 0; i < 9; i++) {
+        engine.cursor = 6 * (2 + i);
+        await nextFrame();
+        const start = performance.now();
+        key(engine, 'Digit7');
+        await page.view.settled();
+        far.push(performance.now() - start);
+      }
+      figure('fret key in bar 3 of 1,000 bars → score settled (ms, median of 9)', ms(median(far)));
+      const caret: number[] = [];
+      const model = engine.viewModel();
+      for (let i = 0; i < 50; i++) {
+        const start = performance.now();
+        page.view.show(model, (i * 37) % engine.entryCount, null, false);
+        caret.push(performance.now() - start);
+      }
+      figure('caret-only show, 1,000 bars (ms, median of 50)', ms(median(caret)));
+      figure('score text of 1,000 bars (characters)', model.tex.length);
+    }
     engine.dispose();
   }
-}, { timeoutMs: 300000 });
+  full.remove();
+}, { timeoutMs: 600000 });
+
+test('2,000 fret keys sent 1 ms apart into 1,000 bars', async () => {
+  const engine = page.core.createEngine({ platform: 'linux', doc: bassLine(1000) });
+  engine.cursor = engine.entryCount;
+  page.view.show(engine.viewModel(), engine.cursor, null, false);
+  await page.view.settled();
+  const entries = engine.entryCount;
+  const renders = page.view.diagnostics().renders;
+  mark('before 2,000 keys');
+  const sent = performance.now();
+  let last = sent;
+  await new Promise<void>((resolve) => {
+    let count = 0;
+    const next = () => {
+      key(engine);
+      last = performance.now();
+      if (++count < 2000) setTimeout(next, 1);
+      else resolve();
+    };
+    next();
+  });
+  await page.view.settled();
+  await nextFrame();
+  const drawn = performance.now();
+  mark('after 2,000 keys');
+  figure('2,000 keys: sending took (ms)', ms(last - sent));
+  figure('2,000 keys: last key → drawn (ms)', ms(drawn - last));
+  figure('2,000 keys: entries added (of 2,000)', engine.entryCount - entries);
+  figure('2,000 keys: renders', page.view.diagnostics().renders - renders);
+  // The last note is on screen: the caret stands after the last beat of the
+  // score the library shows, which has every bar of the document.
+  const score = page.api.score!;
+  const bars = engine.viewModel().tex.split(' | ').length;
+  figure('2,000 keys: bars shown of the document\'s', `${score.masterBars.length} of ${bars}`);
+  figure('2,000 keys: caret shown', page.view.diagnostics().caretRect !== null ? 'yes' : 'no');
+  engine.dispose();
+}, { timeoutMs: 600000 });

@@ -211,23 +211,22 @@ test('a moved cursor redraws the caret without a render; one changed finger mark
   page.view.onCursorMoved(() => {});
 });
 
-test('shows in a burst are two renders, the first at once and the newest at the next frame, whose end draws the overlay', async () => {
+test('shows in a burst: the first renders at once, the newest at the next frame, whose end draws the overlay', async () => {
   await show(page.core.buildViewModel(bassDoc(quarters([0]))), 0);
   // Two frames on, the last render ended more than a frame ago.
   for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(r));
+  const fretShown = () => page.api.score!.tracks[0].staves[0].bars[0].voices[0].beats[0].notes[0].fret;
   const model = page.core.buildViewModel(bassDoc(quarters([1, 1, 1, 1, 1, 1])));
-  const count = renders();
   page.view.show(model, 1, null, false);
-  assert.equal(renders(), count + 1, 'the first renders at once');
+  assert.equal(fretShown(), 1, 'the first renders at once');
   near(drawnCaret(), { x: beatBounds(0, 1).realBounds.x - 2, y: masterBounds(0).lineAlignedBounds.y, h: masterBounds(0).lineAlignedBounds.h }, 'entry 1');
   const later = page.core.buildViewModel(bassDoc(quarters([2, 2, 2, 2, 2, 2])));
   page.view.show(later, 3, null, false);
   page.view.show(later, 5, null, false);
-  assert.equal(renders(), count + 1, 'the newest waits for the next frame');
-  const first = drawnCaret()!.x;
-  assert.near(first, beatBounds(0, 1).realBounds.x - 2, 0.01, 'the overlay waits for the render');
+  assert.equal(fretShown(), 1, 'the newest waits for the next frame');
+  assert.near(drawnCaret()!.x, beatBounds(0, 1).realBounds.x - 2, 0.01, 'the overlay waits for the render');
   await page.view.settled();
-  assert.equal(renders(), count + 2, 'the first and the newest');
+  assert.equal(fretShown(), 2, 'the newest is shown');
   near(drawnCaret(), { x: beatBounds(1, 1).realBounds.x - 2, y: masterBounds(1).lineAlignedBounds.y, h: masterBounds(1).lineAlignedBounds.h }, 'entry 5');
 });
 
