@@ -159,7 +159,7 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
     if (audio === null) songPlayer.unload();
     songPlayer.sync(audio);
     refreshAudioStrip(audio);
-    scoreView.show(buildViewModel(), engine.cursor, engine.selection(), engine.upperOctave);
+    scoreView.show(buildViewModel, engine.cursor, engine.selection(), engine.upperOctave);
     showStatus(statusElement, engine.status());
     showNotices(noticeElement, notices);
     // Before the title: once the title shows a change, the change is kept.

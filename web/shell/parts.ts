@@ -17,7 +17,8 @@ import type { ShellHost } from './shell-host.ts';
 import type { CaretRect } from './status-strip.ts';
 
 export interface ScoreViewPart {
-  show(model: ScoreViewModel, cursor: number, selection: EntryRange | null, upper: boolean): void;
+  // The model, or a way to build it when it is drawn.
+  show(model: ScoreViewModel | (() => ScoreViewModel), cursor: number, selection: EntryRange | null, upper: boolean): void;
   settled(): Promise<void>;
   exportGp(model: ScoreViewModel, title: string): Uint8Array | Promise<Uint8Array>;
   onCursorMoved(callback: (caret: CaretRect | null) => void): void;

@@ -30,8 +30,12 @@ export interface ViewDiagnostics {
   countInVolume: number;
 }
 
+// A model, or a way to build it: a model is built only when it is drawn,
+// so keys that come while a render waits for its frame build none.
+export type ModelSource = ScoreViewModel | (() => ScoreViewModel);
+
 export interface ScoreView {
-  show(model: ScoreViewModel, cursor: number, selection: EntryRange | null, upper: boolean): void;
+  show(model: ModelSource, cursor: number, selection: EntryRange | null, upper: boolean): void;
   settled(): Promise<void>;
   exportGp(model: ScoreViewModel, title: string): Uint8Array;
   onCursorMoved(callback: (rect: CaretRect | null) => void): void;
@@ -201,8 +205,8 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     [Symbol.dispose]() {},
   };
 
-  // The model of the latest render request.
-  let shownModel: ScoreViewModel | null = null;
+  // The model of the latest render (or unreadable score text).
+  let renderedModel: ScoreViewModel | null = null;
   let fingers: readonly FingerMark[] = [];
   let renders = 0;
   let state: { beats: ScoreViewModel['beats']; cursor: number; selection: EntryRange | null; upper: boolean } = {
@@ -298,7 +302,10 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   // waits for the next frame (keys typed faster than frames cost one render
   // a frame, of the newest); otherwise it runs at once.
   let lastRenderEnd = -Infinity;
-  const queue = new RenderQueue<ScoreViewModel>({
+  // The model to draw, of the whole score or of its window, for the caret's place.
+  const modelOf = (source: ModelSource) => scoreWindow.view(typeof source === 'function' ? source() : source, state.cursor);
+
+  const queue = new RenderQueue<ModelSource>({
     defer: (go) => {
       if (performance.now() - lastRenderEnd > framePeriodMs) {
         go();
@@ -320,7 +327,16 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
         go();
       });
     },
-    renderModel: (model) => {
+    renderModel: (source) => {
+      const model = modelOf(source);
+      state.beats = model.beats;
+      // Only the caret moved since the render was asked for: nothing to read.
+      if (sameRender(model, renderedModel)) {
+        queue.renderEnded();
+        return;
+      }
+      renderedModel = model;
+      fingers = model.fingers;
       const moved = makeRoom(model.fingerStack);
       setLazy(!printing());
       // A window that moved is a new score: its bars are numbered anew.
@@ -390,21 +406,22 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   const scoreWindow = createScoreWindow();
 
   const view: ScoreView = {
-    show(whole, cursor, selection, upper) {
-      const model = scoreWindow.view(whole, cursor);
-      state = { beats: model.beats, cursor, selection, upper };
-      if (model === shownModel || sameRender(model, shownModel)) {
-        shownModel = model;
-        if (!queue.pending) {
-          draw();
-          // Blocks the caret brought into view, with their marks.
-          if (drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeFingerMarks(surface, fingers, rendered());
-        }
+    show(source, cursor, selection, upper) {
+      state = { ...state, cursor, selection, upper };
+      // A render waits: it takes the newest model when it starts.
+      if (queue.pending) {
+        queue.request({ model: source });
         return;
       }
-      shownModel = model;
-      fingers = model.fingers;
-      queue.request({ model });
+      const model = modelOf(source);
+      state.beats = model.beats;
+      if (sameRender(model, renderedModel)) {
+        draw();
+        // Blocks the caret brought into view, with their marks.
+        if (drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeFingerMarks(surface, fingers, rendered());
+        return;
+      }
+      queue.request({ model: source });
     },
     settled: () => queue.settled(),
     exportGp: (model, title) => exportGuitarPro(at, model.tex, model.lineBreaks, title),

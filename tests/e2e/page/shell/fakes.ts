@@ -109,7 +109,8 @@ export class FakeScoreView implements ScoreViewPart {
   exportTitles: string[] = [];
   private moved: (caret: CaretRect | null) => void = () => undefined;
   constructor(private log: string[]) {}
-  show(model: ScoreViewModel, cursor: number, selection: [number, number] | null, upper: boolean): void {
+  show(source: ScoreViewModel | (() => ScoreViewModel), cursor: number, selection: [number, number] | null, upper: boolean): void {
+    const model = typeof source === 'function' ? source() : source;
     this.shows.push({ model, cursor, selection, upper });
     this.log.push('view show');
     this.moved(this.caret);

@@ -1,10 +1,10 @@
 // Figures for the score view (run by tests/e2e/score-view.bench.ts), in the
-// program's own web view: a fret key at the end of 10, 100 and 1,000 bars
-// until the score is settled and until the next frame is drawn, beside the
-// full render every key cost before (alphaTab's import and render of the
-// whole score text, every system drawn, in its worker); a key far from the
-// end; a caret-only show; 2,000 fret keys sent 1 ms apart into 1,000 bars;
-// and the moments the bench reads the web view's memory at.
+// program's own web view: 2,000 fret keys sent 1 ms apart into 1,000 bars
+// (with the moments the bench reads the web view's memory at); a fret key
+// at the end of 10, 100 and 1,000 bars until the score is settled and until
+// the next frame is drawn, beside the full render every key cost before
+// (alphaTab's import and render of the whole score text, every system drawn,
+// in its worker); a key far from the end; a caret-only show.
 import type { AlphaTabModule } from '../../../../web/document/guitar-pro.ts';
 import type { EditorEngine } from '../../../../web/core/core.ts';
 import type { TabDocument } from '../../../../web/core/types.ts';
@@ -32,7 +32,7 @@ const mark = (name: string) => figure(`${name} (epoch ms)`, Math.round(performan
 // What the view is given on every key, as the shell's refresh gives it.
 function key(engine: EditorEngine, code = 'Digit3'): void {
   engine.key({ code });
-  page.view.show(engine.viewModel(), engine.cursor, null, false);
+  page.view.show(() => engine.viewModel(), engine.cursor, null, false);
 }
 
 // alphaTab as the score view used it before: every system drawn, in the
@@ -58,12 +58,54 @@ async function fullRenderer() {
         api.tex(tex);
       });
     },
-    remove: () => element.remove(),
+    destroy() {
+      api.destroy();
+      element.remove();
+    },
   };
 }
 
-test('a fret key at the end until settled and drawn, beside the full render it cost before', async () => {
+test('2,000 fret keys sent 1 ms apart into 1,000 bars', async () => {
   page = await startViewPage();
+  const engine = page.core.createEngine({ platform: 'linux', doc: bassLine(1000) });
+  engine.cursor = engine.entryCount;
+  page.view.show(engine.viewModel(), engine.cursor, null, false);
+  await page.view.settled();
+  const entries = engine.entryCount;
+  const renders = page.view.diagnostics().renders;
+  mark('before 2,000 keys');
+  // Each key is due 1 ms after the one before, whatever the page is doing,
+  // as keys typed into the window queue up while the page works.
+  const sent = performance.now();
+  let handled = sent;
+  await new Promise<void>((resolve) => {
+    let count = 0;
+    for (let i = 0; i < 2000; i++)
+      setTimeout(() => {
+        key(engine);
+        handled = performance.now();
+        if (++count === 2000) resolve();
+      }, i);
+  });
+  await page.view.settled();
+  await nextFrame();
+  const drawn = performance.now();
+  mark('after 2,000 keys');
+  figure('2,000 keys: the last key was due at (ms)', 1999);
+  figure('2,000 keys: the last key was handled at (ms)', ms(handled - sent));
+  figure('2,000 keys: the last key due → its note drawn (ms)', ms(drawn - sent - 1999));
+  figure('2,000 keys: entries added (of 2,000)', engine.entryCount - entries);
+  figure('2,000 keys: renders', page.view.diagnostics().renders - renders);
+  // The last note is on screen: the caret stands after the last beat of the
+  // score the library shows, which has every bar of the document.
+  const score = page.api.score!;
+  const bars = engine.viewModel().tex.split(' | ').length;
+  figure('2,000 keys: bars shown of the document\'s', `${score.masterBars.length} of ${bars}`);
+  figure('2,000 keys: caret shown', page.view.diagnostics().caretRect !== null ? 'yes' : 'no');
+  engine.dispose();
+}, { timeoutMs: 600000 });
+
+test('a fret key at the end until settled and drawn, beside the full render it cost before', async () => {
   const full = await fullRenderer();
   for (const bars of [10, 100, 1000]) {
     const engine = page.core.createEngine({ platform: 'linux', doc: bassLine(bars) });
@@ -114,42 +156,7 @@ test('a fret key at the end until settled and drawn, beside the full render it c
     }
     engine.dispose();
   }
-  full.remove();
+  full.destroy();
 }, { timeoutMs: 600000 });
 
-test('2,000 fret keys sent 1 ms apart into 1,000 bars', async () => {
-  const engine = page.core.createEngine({ platform: 'linux', doc: bassLine(1000) });
-  engine.cursor = engine.entryCount;
-  page.view.show(engine.viewModel(), engine.cursor, null, false);
-  await page.view.settled();
-  const entries = engine.entryCount;
-  const renders = page.view.diagnostics().renders;
-  mark('before 2,000 keys');
-  const sent = performance.now();
-  let last = sent;
-  await new Promise<void>((resolve) => {
-    let count = 0;
-    const next = () => {
-      key(engine);
-      last = performance.now();
-      if (++count < 2000) setTimeout(next, 1);
-      else resolve();
-    };
-    next();
-  });
-  await page.view.settled();
-  await nextFrame();
-  const drawn = performance.now();
-  mark('after 2,000 keys');
-  figure('2,000 keys: sending took (ms)', ms(last - sent));
-  figure('2,000 keys: last key → drawn (ms)', ms(drawn - last));
-  figure('2,000 keys: entries added (of 2,000)', engine.entryCount - entries);
-  figure('2,000 keys: renders', page.view.diagnostics().renders - renders);
-  // The last note is on screen: the caret stands after the last beat of the
-  // score the library shows, which has every bar of the document.
-  const score = page.api.score!;
-  const bars = engine.viewModel().tex.split(' | ').length;
-  figure('2,000 keys: bars shown of the document\'s', `${score.masterBars.length} of ${bars}`);
-  figure('2,000 keys: caret shown', page.view.diagnostics().caretRect !== null ? 'yes' : 'no');
-  engine.dispose();
-}, { timeoutMs: 600000 });
+
