@@ -451,19 +451,25 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       // and moves its cursor there in the one after; cursor moves it queued
       // before (to where the player last stood) must be done before it
       // plays, or they count as played beats and the view follows them.
+      // The library may call a listener as it is registered, with the
+      // position it knows.
       const moved = new Promise<void>((resolve) => {
+        let reported = false;
+        let off = () => {};
         const timer = setTimeout(() => {
           off();
           resolve();
         }, positionWaitMs);
-        const off = api.playerPositionChanged.on((e) => {
+        off = api.playerPositionChanged.on((e) => {
           // The worker goes by time: the tick it reports may be rounded.
-          if (Math.abs(e.currentTick - tick) > 2) return;
+          if (reported || Math.abs(e.currentTick - tick) > 2) return;
+          reported = true;
           off();
           clearTimeout(timer);
           requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
           setTimeout(resolve, frameWaitMs);
         });
+        if (reported) off();
       });
       api.tickPosition = tick;
       if (!(await unlessCancelled(moved))) return false;

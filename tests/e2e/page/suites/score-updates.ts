@@ -257,6 +257,29 @@ test('playback starts at the caret\'s beat where it is first played: after a rep
   }
 }, { timeoutMs: 240000 });
 
+test('after a pickup bar playback starts at the caret\'s beat too: bars are played a pickup later than the library counts them', async () => {
+  // A quarter of pickup, then bars of four quarters: bar k (from 1) is
+  // played from 960 + (k − 1) × 3840, where the library's bar start says
+  // (k − 1) × 3840.
+  const doc = docOf(barsOf(6));
+  doc.pickupTicks = 3360;
+  const model = page.core.buildViewModel(doc);
+  await show(doc, 0);
+  const heard: Array<{ bar: number; beat: number }> = [];
+  const off = page.api.playedBeatChanged.on((beat) => heard.push({ bar: beat.voice.bar.index, beat: beat.index }));
+  for (const countIn of [false, true]) {
+    const entry = model.beats.findIndex((b) => b.bar === 3 && b.beat === 2);
+    heard.length = 0;
+    assert.equal(await page.view.togglePlay(entry, false, countIn), true);
+    assert.near(page.api.tickPosition, 960 + 2 * 3840 + 2 * 960, 2, 'the start tick');
+    await until('the first beat played', () => heard.length > 0, 30000);
+    assert.deepEqual(heard[0], { bar: 3, beat: 2 }, `the caret's beat is played first${countIn ? ', after the count-in' : ''}`);
+    page.view.stop();
+    await until('the stop', () => !page.view.diagnostics().playing);
+  }
+  off();
+}, { timeoutMs: 120000 });
+
 test('a score longer than the window shows the bars around the caret, numbered as in the document, and the window follows the caret', async () => {
   const entries = barsOf(2400);
   const numbers = () =>

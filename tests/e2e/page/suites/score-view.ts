@@ -495,6 +495,7 @@ test('an unreadable score text goes to the console and leaves the score shown be
   assert.ok(written.some((l) => l.startsWith('alphaTab:')), `the console has the error: ${JSON.stringify(written)}`);
   assert.equal(renders(), count, 'no render counted');
   assert.equal(page.element.querySelector('.at-surface')!.innerHTML, svg, 'the score stays');
+  near(drawnCaret(), { x: beatBounds(0, 1).realBounds.x - 2, y: masterBounds(0).lineAlignedBounds.y, h: masterBounds(0).lineAlignedBounds.h }, 'the caret drawn at once against the score shown');
   const again = consoleLines.length;
   page.view.show(bad, 2, null, false);
   assert.equal(consoleLines.length, again, 'the same text is not read again');
