@@ -5,17 +5,26 @@
 //   when the library lays the score out again for a new width (its resize
 //   path looked one bar too far ahead); a break after the last bar ends
 //   nothing;
+// - a bar carried over to the next line is laid out afresh there, so a line
+//   depends only on its own bars;
 // - the library's partial re-layout (render hints from the first changed bar)
-//   is made exact enough to take on every edit: the renderers it replaces
-//   leave the list a resize lays out again, multi-system slurs started in kept
-//   lines survive, it stops at the first old line that begins at the same bar
-//   and height after the changed bars (reusing that line and all after it),
-//   and blocks it keeps keep their pictures instead of being drawn again.
+//   is made exact enough to take on every edit: the renderers, bounds and
+//   pictures it replaces are dropped (a resize would lay their bars out
+//   twice, and they would stay alive), multi-system slurs started in kept
+//   lines survive, it stops at the first old line after the changed bars
+//   that begins at the same bar (keeping that line and all after it, moved
+//   up or down as needed), blocks it keeps keep their pictures and stay
+//   watched, and the ids of every score text read stay apart, since bars of
+//   several are put together in the score on screen;
+// - a play cursor move queued while the player did not play is no played
+//   beat once it runs;
+// - a score that is a window of a longer one numbers its bars as the whole.
 //
 // The layout classes are not exported and the render worker imports the same
 // core module, so the change is made in the module's text. Every anchor must
-// occur exactly once; otherwise the library has changed under us and the
-// build stops rather than ship an unpatched layout.
+// occur as often as its patch says (once, unless it says otherwise);
+// otherwise the library has changed under us and the build stops rather than
+// ship an unpatched layout.
 
 // Anchors and replacements are the module's own text, tabs and all.
 const patches = [
