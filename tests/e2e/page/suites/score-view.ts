@@ -213,18 +213,24 @@ test('a moved cursor redraws the caret without a render; one changed finger mark
 
 test('shows in a burst: the first renders at once, the newest at the next frame, whose end draws the overlay', async () => {
   await show(page.core.buildViewModel(bassDoc(quarters([0]))), 0);
-  // Two frames on, the last render ended more than a frame ago.
-  for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(r));
   const fretShown = () => page.api.score!.tracks[0].staves[0].bars[0].voices[0].beats[0].notes[0].fret;
   const model = page.core.buildViewModel(bassDoc(quarters([1, 1, 1, 1, 1, 1])));
-  page.view.show(model, 1, null, false);
-  assert.equal(fretShown(), 1, 'the first renders at once');
-  near(drawnCaret(), { x: beatBounds(0, 1).realBounds.x - 2, y: masterBounds(0).lineAlignedBounds.y, h: masterBounds(0).lineAlignedBounds.h }, 'entry 1');
   const later = page.core.buildViewModel(bassDoc(quarters([2, 2, 2, 2, 2, 2])));
-  page.view.show(later, 3, null, false);
-  page.view.show(later, 5, null, false);
-  assert.equal(fretShown(), 1, 'the newest waits for the next frame');
-  assert.near(drawnCaret()!.x, beatBounds(0, 1).realBounds.x - 2, 0.01, 'the overlay waits for the render');
+  // The burst comes a second after the last render and takes no time at all,
+  // however busy the machine: the clock stands still while it is sent.
+  const still = performance.now() + 1000;
+  Object.defineProperty(performance, 'now', { value: () => still, configurable: true });
+  try {
+    page.view.show(model, 1, null, false);
+    assert.equal(fretShown(), 1, 'the first renders at once');
+    near(drawnCaret(), { x: beatBounds(0, 1).realBounds.x - 2, y: masterBounds(0).lineAlignedBounds.y, h: masterBounds(0).lineAlignedBounds.h }, 'entry 1');
+    page.view.show(later, 3, null, false);
+    page.view.show(later, 5, null, false);
+    assert.equal(fretShown(), 1, 'the newest waits for the next frame');
+    assert.near(drawnCaret()!.x, beatBounds(0, 1).realBounds.x - 2, 0.01, 'the overlay waits for the render');
+  } finally {
+    delete (performance as unknown as { now?: unknown }).now;
+  }
   await page.view.settled();
   assert.equal(fretShown(), 2, 'the newest is shown');
   near(drawnCaret(), { x: beatBounds(1, 1).realBounds.x - 2, y: masterBounds(1).lineAlignedBounds.y, h: masterBounds(1).lineAlignedBounds.h }, 'entry 5');
