@@ -79,8 +79,10 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
   }
   const audioStrip: AudioStripPart = components.createAudioStrip(element(document, 'audiobar'));
 
+  // The strip says the song plays once its playhead moves, not while the
+  // media pipeline is still starting it.
   function refreshAudioStrip(audio: AudioState | null = engine.audio): void {
-    audioStrip.show(audio, songPlayer.position(), songPlayer.playing());
+    audioStrip.show(audio, songPlayer.position(), songPlayer.sounding());
   }
 
   // The engine answers the model it built for the current document revision,

@@ -278,6 +278,7 @@ function reportContext(exportGp: () => Uint8Array): ReportContext & { engine: Re
       seek() {},
       position: () => 1.25,
       playing: () => true,
+      sounding: () => true,
       sync() {},
       rebuild() {},
       onEnded() {},

@@ -49,6 +49,9 @@ class FakePlayer implements SongPlayerPart {
   playing() {
     return false;
   }
+  sounding() {
+    return false;
+  }
   sync(_state: AudioState | null) {}
   rebuild() {
     this.calls.push('rebuild');

@@ -166,6 +166,9 @@ export class FakeSongPlayer implements SongPlayerPart {
   playing(): boolean {
     return false;
   }
+  sounding(): boolean {
+    return false;
+  }
   sync(_state: AudioState | null): void {}
   rebuild(): void {}
   onEnded(): void {}
