@@ -122,6 +122,9 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
   });
   helpView = components.createHelpView({ keymap, onClose: () => refresh() });
 
+  // The effects still running (a dialog waiting for its answer, a file being
+  // written, a song loading): the self-test waits for none to be left.
+  let running = 0;
   let songs: SongFlowsPart | undefined;
   const files: DocumentFiles = createDocumentFiles({
     core,
@@ -147,6 +150,7 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
     buildViewModel,
     palette: () => palette!,
     helpView: () => helpView!,
+    effectsRunning: () => running,
   };
   songs = components.createSongFlows(context);
   const effects: EffectContext = {
@@ -165,7 +169,12 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
     showStatus(statusElement, engine.status());
     showNotices(noticeElement, notices);
     void files.syncTitle();
-    for (const effect of engine.takeEffects()) void dispatchEffect(effects, effect);
+    for (const effect of engine.takeEffects()) runEffect(effect);
+  }
+
+  function runEffect(effect: Effect): void {
+    running += 1;
+    void dispatchEffect(effects, effect).finally(() => (running -= 1));
   }
 
   songs.start();
