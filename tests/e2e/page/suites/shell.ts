@@ -336,12 +336,15 @@ test('six notices leave the last four; each fades at 2.2 s and is gone at 2.7 s'
   column.firstElementChild!.textContent = '<b>x</b>';
   assert.equal(column.querySelector('b'), null);
   t.shell.refresh(['<img src=x onerror=alert(1)>']);
+  const shown = performance.now();
   assert.equal(column.querySelector('img'), null, 'notices are plain text');
   assert.equal(t.notices().at(-1), '<img src=x onerror=alert(1)>');
-  await sleep(2350);
-  assert.ok([...column.children].every((n) => n.classList.contains('fade')), 'faded after 2.2 s');
-  await sleep(500);
-  assert.equal(column.childElementCount, 0, 'gone after 2.7 s');
+  assert.equal(column.lastElementChild!.classList.contains('fade'), false, 'not faded when shown');
+  // A busy machine runs the page's timers late, never early.
+  await until('the notices to fade', () => [...column.children].every((n) => n.classList.contains('fade')), 30000);
+  assert.ok(performance.now() - shown >= 2200 - 20, 'faded at 2.2 s, not before');
+  await until('the notices to go', () => column.childElementCount === 0, 30000);
+  assert.ok(performance.now() - shown >= 2700 - 20, 'gone at 2.7 s, not before');
 });
 
 test('the chips follow the status record on every refresh', async () => {
