@@ -25,6 +25,9 @@ export interface ShellStart {
   // The page window: its platform string, its key and focus events.
   window: Window;
   components: ShellComponents;
+  // The host's answer to read_settings when the page asked for it before the
+  // shell started, so that the call went out beside the loading core.
+  settingsAnswer?: Promise<unknown>;
 }
 
 export interface AppShell extends ShellContext {
@@ -36,10 +39,10 @@ export interface AppShell extends ShellContext {
 
 // Settings as the host answered them; a failed read gives empty settings,
 // and so does anything the core does not read as a JSON object.
-async function readSettings(core: Core, host: ShellHost): Promise<UserSettings> {
+async function readSettings(core: Core, host: ShellHost, asked?: Promise<unknown>): Promise<UserSettings> {
   let text: unknown = null;
   try {
-    text = await host.invoke('read_settings');
+    text = await (asked ?? host.invoke('read_settings'));
   } catch {
     text = null;
   }
@@ -59,7 +62,7 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
 
   const platform: Platform = detectPlatform(page.navigator.platform);
   const keymap: KeyMap = core.keymap();
-  const settings = await readSettings(core, host);
+  const settings = await readSettings(core, host, start.settingsAnswer);
   const songPlayer: SongPlayerPart = components.createSongPlayer();
   const engine: EditorEngine = core.createEngine({
     platform,

@@ -20,6 +20,15 @@ async function fileWith(t: TestShell, frets: number[]): Promise<string> {
   return t.shell.core.serializeDocument(doc);
 }
 
+test('settings the page asked for before the shell started are taken as they are, with no second read', async () => {
+  const t = await startTestShell(() => undefined, { settingsAnswer: Promise.resolve('{"theme": "dark"}') });
+  assert.equal(t.host.named('read_settings').length, 0);
+  assert.equal(t.shell.settings.json, '{"theme":"dark"}');
+  const failed = await startTestShell(() => undefined, { settingsAnswer: Promise.reject(new Error('no settings file')) });
+  assert.equal(failed.host.named('read_settings').length, 0);
+  assert.equal(failed.shell.settings.json, '{}', 'a failed read gives empty settings');
+});
+
 test('start-up reads the settings, sends the first title before the restore and asks for a self-test last', async () => {
   const t = await startTestShell();
   const hostCalls = t.log.filter((l) => l.startsWith('host') || l === 'restore');
