@@ -435,9 +435,13 @@ for (const [extension, path] of Object.entries(songs ?? {})) {
       try {
         const duration = await r.player.load(bytes, path);
         r.player.sync(audio(duration, null, null));
+        const asked = performance.now();
         r.player.play(0);
+        await until(`${extension} to sound`, () => r.player.sounding(), mediaMs);
+        const moved = Math.round(performance.now() - asked);
         await until(`${extension} to play`, () => r.player.position() > 0.5, mediaMs);
         outcome = `plays ${Math.round(duration * 100) / 100} s`;
+        figure(`${extension}: play to the playhead moving (ms)`, moved);
         assert.near(duration, 5, 0.2, `${extension}: the length of the tone`);
       } catch (e) {
         outcome = `refused: ${hostErrorText(e)}`;
