@@ -128,11 +128,13 @@ export async function waitFor<T>(what: string, ms: number, check: () => T | unde
   }
 }
 
-// Runs a check that hangs on real-time sound a second time when its first
-// try fails. On a loaded machine the audio server or the web view's media
-// pipeline can drop out for a moment, and nothing the program shows tells a
-// test when a song is ready, so one failure alone does not tell a fault from
-// a stall. The first failure is printed, never hidden; a second one fails.
+// Runs a check of the sound itself, as the test's own audio server records
+// it, a second time when its first try fails. The page waits on the song's
+// playhead, but the recording can still lose a stretch of sound when a
+// loaded machine starves the audio server or its recorder, which is none of
+// the program's doing. The first failure is printed, never hidden; a second
+// one fails. Only the pitch test uses it: every other test waits for what
+// the program shows.
 export async function withSecondTry(t: TestContext, attempt: () => Promise<void>): Promise<void> {
   try {
     await attempt();
@@ -250,7 +252,7 @@ export class Desk {
   }
 
   async closes(id: string): Promise<void> {
-    await waitFor('the dialog to close', 15000, () => (this.visible(id) ? undefined : true));
+    await waitFor('the dialog to close', 60000, () => (this.visible(id) ? undefined : true));
   }
 
   // Types into the focused box; `type` takes every argument after it as
@@ -264,7 +266,7 @@ export class Desk {
   // which the first Return takes; a dialog that is still being drawn drops
   // the keys, so the whole answer is given again while the dialog stays.
   async answerFileDialog(main: string, path: string): Promise<string> {
-    const dialog = await this.window('a file dialog', 60000, (w) => w.id !== main);
+    const dialog = await this.window('a file dialog', 120000, (w) => w.id !== main);
     for (let attempt = 0; attempt < 4 && this.visible(dialog.id); attempt++) {
       await sleep(attempt === 0 ? 800 : 1000);
       await this.keys(dialog.id, 'ctrl+a');

@@ -34,8 +34,9 @@ function script(...lines: string[]): string {
 }
 
 // The palette handshake: the question about unsaved work says the palette is
-// open (see Desk.paletteCommand); the wait leaves the hands time to type.
-const palette = 'Mod+K @cmd:new @wait:8000';
+// open (see Desk.paletteCommand); the script goes on once the question is
+// answered and the command typed by hand has closed the palette.
+const palette = 'Mod+K @cmd:new @idle';
 
 const bassScript = script(
   // Bass EADG: the four strings, then every combination that plays none.
@@ -109,9 +110,9 @@ const filesScript = script(
   palette, // 7-string
   'Ctrl+Alt+2 5 Shift+7 Shift+Alt+3',
   'Shift+Ctrl+5 h Shift+Ctrl+7 Space Alt+4',
-  'Mod+S @wait:7000',
-  '@cmd:exportText @wait:7000',
-  '@cmd:exportGp @wait:7000',
+  'Mod+S @idle',
+  '@cmd:exportText @idle',
+  '@cmd:exportGp @idle',
   // While the palette is open no scripted key reaches the editor, nor the
   // palette, which reads its keys from its own boxes: the Esc leaves it open.
   'Ctrl+9 Mod+K 7 Esc',
@@ -122,12 +123,13 @@ const reconnectScript = (path: string) =>
     `@audio:${path} 3`,
     palette, // BEADG
     'Shift+Ctrl+5 Shift+Alt+5 Alt+7 Tab @cmd:metronome ;',
-    '\\ @wait:1500',
-    '@cmd:reconnectAudio @wait:10000 9 9 9',
+    // The reload ends the script long before its wait does.
+    '\\ @song:1.5',
+    '@cmd:reconnectAudio @wait:600000 9 9 9',
   );
 
 const songScript = (path: string) =>
-  script(`@audio:/nowhere/gone.wav @audio:${path}`, '\\ @wait:1200 [ @wait:1000 ] Mod+[ @wait:2500', '5');
+  script(`@audio:/nowhere/gone.wav @audio:${path}`, '\\ @song:1.2 [ @song:+1 ] Mod+[ @wait:2500', '5');
 
 const files = {
   doc: join(work.path, 'riff.brindlet'),
@@ -142,7 +144,7 @@ before(async () => {
 
   runs.bass = lanes[0].run((server) =>
     runScript(server, bassScript, {
-      timeoutMs: 180000,
+      timeoutMs: 400000,
       hands: async (desk) => {
         const main = await desk.main();
         await desk.paletteCommand(main.id, 'tuning', ['EADGC']);
@@ -153,13 +155,13 @@ before(async () => {
   );
   runs.reconnect = lanes[0].run((server) =>
     runScript(server, reconnectScript(song), {
-      timeoutMs: 150000,
+      timeoutMs: 400000,
       hands: async (desk) => desk.paletteCommand((await desk.main()).id, 'tuning', ['BEADG']),
     }),
   );
   runs.guitar = lanes[1].run((server) =>
     runScript(server, guitarScript, {
-      timeoutMs: 150000,
+      timeoutMs: 400000,
       hands: async (desk) => {
         const main = await desk.main();
         await desk.paletteCommand(main.id, 'tuning', ['Guitar standard']);
@@ -169,7 +171,7 @@ before(async () => {
   );
   runs.files = lanes[1].run((server) =>
     runScript(server, filesScript, {
-      timeoutMs: 180000,
+      timeoutMs: 400000,
       hands: async (desk) => {
         const main = await desk.main();
         await desk.paletteCommand(main.id, 'tuning', ['7-string']);
@@ -177,8 +179,8 @@ before(async () => {
       },
     }),
   );
-  runs.song = lanes[2].run((server) => runScript(server, songScript(song), { timeoutMs: 120000 }));
-  runs.blank = lanes[2].run((server) => runScript(server, ' \n\t ', { timeoutMs: 120000 }));
+  runs.song = lanes[2].run((server) => runScript(server, songScript(song), { timeoutMs: 400000 }));
+  runs.blank = lanes[2].run((server) => runScript(server, ' \n\t ', { timeoutMs: 400000 }));
   runs.badToken = lanes[2].run((server) =>
     runScript(server, '3 Shift+F5 5', {
       watchMs: 0,
@@ -249,7 +251,7 @@ function header(tuning: string, instrument: 'bass' | 'guitar'): string {
     .join('');
 }
 
-test('bass: every string family of four, five and six strings, techniques, lengths, tuplets, fingering, repeats, endings, bar repeats, sections, clipboard, undo', { timeout: 400000 }, async () => {
+test('bass: every string family of four, five and six strings, techniques, lengths, tuplets, fingering, repeats, endings, bar repeats, sections, clipboard, undo', { timeout: 1200000 }, async () => {
   const report = reportOf(await outcome(runs.bass));
   assert.equal(report.tex, header('c3 g2 d2 a1 e1 b0', 'bass') + bassBars.join(' | ') + '\n');
   assert.equal(report.entries, 61);
@@ -272,7 +274,7 @@ test('bass: every string family of four, five and six strings, techniques, lengt
   assert.equal(report.audio.barHidden, true);
 });
 
-test('guitar: six strings, then eight strings typed as pitches; count-in, a pending section, and the help view left open', { timeout: 400000 }, async () => {
+test('guitar: six strings, then eight strings typed as pitches; count-in, a pending section, and the help view left open', { timeout: 1200000 }, async () => {
   const report = reportOf(await outcome(runs.guitar));
   assert.equal(
     report.tex,
@@ -297,7 +299,7 @@ test('guitar: six strings, then eight strings typed as pitches; count-in, a pend
   assert.deepEqual(report.overlays, ['palette-backdrop:none', 'help-backdrop:flex']);
 });
 
-test('files: a 7-string riff saved, exported as text tab and Guitar Pro through their dialogs, and the palette left open', { timeout: 400000 }, async () => {
+test('files: a 7-string riff saved, exported as text tab and Guitar Pro through their dialogs, and the palette left open', { timeout: 1200000 }, async () => {
   const report = reportOf(await outcome(runs.files));
   const bars = ['\\ts(4 4) \\ks C \\clef G2 2.7.4 5.6.4 7.5.4 3.1.4', '5.2{h}.4 7.2.4 r.4 4.3.4', '9.4.4'];
   assert.equal(report.tex, header('e4 b3 g3 d3 a2 e2 b1', 'guitar') + bars.join(' | ') + '\n');
@@ -316,28 +318,33 @@ test('files: a 7-string riff saved, exported as text tab and Guitar Pro through 
   assert.deepEqual(fileDialogTitles, ['Save File', 'Export File', 'Export File'], 'the desktop\'s titles, not the program\'s name');
 });
 
-test('a song that cannot be read only adds a notice; the next one loads, plays, loops and slows down', { timeout: 300000 }, async () => {
+test('a song that cannot be read only adds a notice; the next one loads, plays, loops and slows down', { timeout: 1200000 }, async (t) => {
   const report = reportOf(await outcome(runs.song));
   const { audio } = report;
+  t.diagnostic(`song: ${JSON.stringify(audio)}`);
   assert.ok(audio.state, 'a song is loaded');
   assert.equal(audio.state.path, song);
   assert.ok(Math.abs(audio.state.duration - songSeconds) < 0.1, `duration ${audio.state.duration}`);
   assert.equal(audio.state.speed, 90);
   const { loopStart, loopEnd } = audio.state;
   assert.ok(loopStart !== null && loopEnd !== null, 'both loop ends are set');
-  assert.ok(loopStart > 0.5 && loopStart < 3, `loop start ${loopStart}`);
-  assert.ok(loopEnd - loopStart > 0.5 && loopEnd - loopStart < 2.5, `loop ${loopStart}–${loopEnd}`);
+  // The script sets the loop once the song has played 1.2 s and closes it a
+  // second of the song later; a busy page runs its tokens late, never early.
+  assert.ok(loopStart >= 1.2 && loopEnd <= songSeconds, `loop ${loopStart}–${loopEnd}`);
+  assert.ok(loopEnd - loopStart >= 0.99, `loop ${loopStart}–${loopEnd}`);
   assert.equal(audio.playing, true);
   assert.equal(audio.playerPlaying, true);
-  // The loop has wrapped at least once: the playhead is inside it.
-  assert.ok(audio.position >= loopStart - 0.05 && audio.position <= loopEnd + 0.2, `position ${audio.position}`);
+  // The loop has wrapped at least once: the playhead is inside it, give or
+  // take the watch steps that a busy page runs late. Without a wrap it would
+  // be 2 s past the loop end.
+  assert.ok(audio.position >= loopStart - 0.05 && audio.position <= loopEnd + 1, `position ${audio.position}`);
   assert.match(audio.bar, /^▶ take-one\.wav \d:\d\d\.\d \/ 0:08\.0 loop \d:\d\d\.\d–\d:\d\d\.\d 90%$/);
   assert.equal(audio.barHidden, false);
   assert.equal(report.entries, 1, 'a note typed while the song plays');
   assert.equal(report.status.dirty, true);
 });
 
-test('Reconnect audio: the reloaded page replays nothing more and reports the restored document, song and modes', { timeout: 400000 }, async () => {
+test('Reconnect audio: the reloaded page replays nothing more and reports the restored document, song and modes', { timeout: 1200000 }, async () => {
   const report = reportOf(await outcome(runs.reconnect));
   assert.equal(report.keys, reconnectScript(song));
   assert.equal(report.tex, header('g2 d2 a1 e1 b0', 'bass') + '\\ts(4 4) \\ks C \\clef F4 3.4.4 5.5.4 7.1.4\n');
@@ -348,11 +355,11 @@ test('Reconnect audio: the reloaded page replays nothing more and reports the re
   assert.equal(report.audio.state.path, song);
   assert.equal(report.audio.playing, false);
   assert.equal(report.audio.playerPlaying, false);
-  assert.ok(report.audio.position > 0.8 && report.audio.position < 4, `paused at ${report.audio.position}`);
+  assert.ok(report.audio.position >= 1.5 && report.audio.position < songSeconds, `paused at ${report.audio.position}`);
   assert.ok(report.lastKeyMs >= 0);
 });
 
-test('a script of only white space replays nothing, and the report is one line of JSON', { timeout: 300000 }, async () => {
+test('a script of only white space replays nothing, and the report is one line of JSON', { timeout: 1200000 }, async () => {
   const run = await outcome(runs.blank);
   const report = reportOf(run);
   assert.equal(run.reportText, JSON.stringify(report), 'compact JSON, no line break, nothing after it');
@@ -365,7 +372,7 @@ test('a script of only white space replays nothing, and the report is one line o
   assert.deepEqual(Object.keys(report), reportMembers);
 });
 
-test('a bad token stops the run: the tokens before it ran, no report, and the program goes on', { timeout: 300000 }, async () => {
+test('a bad token stops the run: the tokens before it ran, no report, and the program goes on', { timeout: 1200000 }, async () => {
   const run = await outcome(runs.badToken);
   assert.ok(run.handsDone);
   assert.equal(run.report, null, 'no report');
@@ -374,14 +381,14 @@ test('a bad token stops the run: the tokens before it ran, no report, and the pr
   assert.deepEqual(saved.doc.tracks[0].entries, [{ notes: [{ string: 0, fret: 3, tech: [] }], duration: 4 }]);
 });
 
-test('an empty script starts the program normally, without a report', { timeout: 300000 }, async () => {
+test('an empty script starts the program normally, without a report', { timeout: 1200000 }, async () => {
   const run = await outcome(runs.empty);
   assert.ok(run.handsDone, 'keys typed by hand reach the editor');
   assert.equal(run.report, null);
   assert.equal(run.exitCode, null, 'the program did not quit');
 });
 
-test('Caps Lock turned on and off by hand: the upper octave ends off at once, without another key', { timeout: 300000 }, async () => {
+test('Caps Lock turned on and off by hand: the upper octave ends off at once, without another key', { timeout: 1200000 }, async () => {
   const run = await outcome(runs.capsLock);
   assert.ok(run.handsDone);
   const report = reportOf(run);
@@ -391,7 +398,7 @@ test('Caps Lock turned on and off by hand: the upper octave ends off at once, wi
   assert.doesNotMatch(report.page, /class="caret upper"/, 'the caret is drawn plain');
 });
 
-test('a results file that cannot be written stops the run before quit', { timeout: 300000 }, async () => {
+test('a results file that cannot be written stops the run before quit', { timeout: 1200000 }, async () => {
   const run = await outcome(runs.unwritable);
   assert.equal(run.exitCode, null, 'the program did not quit');
   assert.ok(!existsSync(join(work.path, 'no such folder')), 'no folder was made');

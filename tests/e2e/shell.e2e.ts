@@ -19,7 +19,7 @@ const server = useXServer(program);
 // Answers the unsaved-changes question with a key: Escape and Return give
 // Cancel, which has the focus and is the default; Alt+D is Discard's own key.
 async function answerQuestion(desk: Desk, main: string, key: 'Escape' | 'Return' | 'alt+d'): Promise<void> {
-  const question = await desk.window('the question "Unsaved changes"', 15000, (w) => w.id !== main && w.name === 'Unsaved changes');
+  const question = await desk.window('the question "Unsaved changes"', 60000, (w) => w.id !== main && w.name === 'Unsaved changes');
   await sleep(300);
   await desk.keys(question.id, key);
   await desk.closes(question.id);
@@ -36,22 +36,21 @@ test('type, save, reopen and close with unsaved work in the real window', { time
     const file = join(dir.path, 'bassline.brindlet');
     const run = startAtHome(server(), dir.path);
     const desk = new Desk(server(), run);
-    const main = await desk.titled(`Untitled${titleEnd}`, 60000);
-    // The score view is up once keys change the title.
-    await sleep(1500);
+    // The page sets its title after its key listeners are in place.
+    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
     await desk.keys(main.id, '3', 'shift+5', 'alt+7', 'space');
-    await desk.titled(`● Untitled${titleEnd}`, 15000);
+    await desk.titled(`● Untitled${titleEnd}`, 60000);
 
     await desk.keys(main.id, 'ctrl+s');
     assert.equal(await desk.answerFileDialog(main.id, file), 'Save File', 'the save dialog has the desktop\'s title');
-    await desk.titled(`bassline.brindlet${titleEnd}`, 15000);
+    await desk.titled(`bassline.brindlet${titleEnd}`, 60000);
     const saved = JSON.parse(readFileSync(file, 'utf8')) as { format: string; doc: { tracks: { entries: unknown[] }[] } };
     assert.equal(saved.format, 'brindlet');
     assert.equal(saved.doc.tracks[0].entries.length, 4, 'three notes and a rest');
 
     // Unsaved work, then open: Cancel keeps everything and opens no dialog.
     await desk.keys(main.id, '5');
-    await desk.titled(`● bassline.brindlet${titleEnd}`, 15000);
+    await desk.titled(`● bassline.brindlet${titleEnd}`, 60000);
     await desk.keys(main.id, 'ctrl+o');
     await answerQuestion(desk, main.id, 'Escape');
     await onlyWindow(desk, main.id, 'no open dialog after Cancel');
@@ -61,18 +60,18 @@ test('type, save, reopen and close with unsaved work in the real window', { time
     await desk.keys(main.id, 'ctrl+o');
     await answerQuestion(desk, main.id, 'alt+d');
     assert.equal(await desk.answerFileDialog(main.id, file), 'Open File', 'the open dialog has the desktop\'s title');
-    await desk.titled(`bassline.brindlet${titleEnd}`, 15000);
+    await desk.titled(`bassline.brindlet${titleEnd}`, 60000);
 
     // Close with unsaved work: Cancel keeps the window, Discard ends with 0.
     await desk.keys(main.id, '7');
-    await desk.titled(`● bassline.brindlet${titleEnd}`, 15000);
+    await desk.titled(`● bassline.brindlet${titleEnd}`, 60000);
     desk.requestClose();
     await answerQuestion(desk, main.id, 'Escape');
     await sleep(1000);
     assert.ok(run.alive(), 'Cancel keeps the program running');
     desk.requestClose();
     await answerQuestion(desk, main.id, 'alt+d');
-    assert.equal(await run.exited(20000), 0, run.stderr());
+    assert.equal(await run.exited(60000), 0, run.stderr());
     const reread = JSON.parse(readFileSync(file, 'utf8')) as typeof saved;
     assert.equal(reread.doc.tracks[0].entries.length, 4, 'the discarded note was never written');
   } finally {

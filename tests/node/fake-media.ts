@@ -5,14 +5,25 @@ export class FakeMedia extends EventTarget {
   preload = '';
   preservesPitch = false;
   playbackRate = 1;
-  currentTime = 0;
   duration = NaN;
+  // Every setting of the playhead is a seek of the media pipeline.
+  seeks = 0;
+  private time = 0;
   paused = true;
   ended = false;
   src = '';
   loads = 0;
   starts = 0;
   refuseStart = false;
+
+  get currentTime(): number {
+    return this.time;
+  }
+
+  set currentTime(seconds: number) {
+    this.seeks += 1;
+    this.time = seconds;
+  }
 
   play(): Promise<void> {
     if (this.refuseStart) return Promise.reject(new Error('The play request was refused'));

@@ -25,6 +25,9 @@ export interface ShellStart {
   // The page window: its platform string, its key and focus events.
   window: Window;
   components: ShellComponents;
+  // The host's answer to read_settings when the page asked for it before the
+  // shell started, so that the call went out beside the loading core.
+  settingsAnswer?: Promise<unknown>;
 }
 
 export interface AppShell extends ShellContext {
@@ -36,10 +39,10 @@ export interface AppShell extends ShellContext {
 
 // Settings as the host answered them; a failed read gives empty settings,
 // and so does anything the core does not read as a JSON object.
-async function readSettings(core: Core, host: ShellHost): Promise<UserSettings> {
+async function readSettings(core: Core, host: ShellHost, asked?: Promise<unknown>): Promise<UserSettings> {
   let text: unknown = null;
   try {
-    text = await host.invoke('read_settings');
+    text = await (asked ?? host.invoke('read_settings'));
   } catch {
     text = null;
   }
@@ -59,7 +62,7 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
 
   const platform: Platform = detectPlatform(page.navigator.platform);
   const keymap: KeyMap = core.keymap();
-  const settings = await readSettings(core, host);
+  const settings = await readSettings(core, host, start.settingsAnswer);
   const songPlayer: SongPlayerPart = components.createSongPlayer();
   const engine: EditorEngine = core.createEngine({
     platform,
@@ -79,8 +82,10 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
   }
   const audioStrip: AudioStripPart = components.createAudioStrip(element(document, 'audiobar'));
 
+  // The strip says the song plays once its playhead moves, not while the
+  // media pipeline is still starting it.
   function refreshAudioStrip(audio: AudioState | null = engine.audio): void {
-    audioStrip.show(audio, songPlayer.position(), songPlayer.playing());
+    audioStrip.show(audio, songPlayer.position(), songPlayer.sounding());
   }
 
   // The engine answers the model it built for the current document revision,
@@ -120,6 +125,9 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
   });
   helpView = components.createHelpView({ keymap, onClose: () => refresh() });
 
+  // The effects still running (a dialog waiting for its answer, a file being
+  // written, a song loading): the self-test waits for none to be left.
+  let running = 0;
   let songs: SongFlowsPart | undefined;
   const files: DocumentFiles = createDocumentFiles({
     core,
@@ -145,6 +153,7 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
     buildViewModel,
     palette: () => palette!,
     helpView: () => helpView!,
+    effectsRunning: () => running,
   };
   songs = components.createSongFlows(context);
   const effects: EffectContext = {
@@ -165,7 +174,12 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
     // Before the title: once the title shows a change, the change is kept.
     songs!.keepWork?.();
     void files.syncTitle();
-    for (const effect of engine.takeEffects()) void dispatchEffect(effects, effect);
+    for (const effect of engine.takeEffects()) runEffect(effect);
+  }
+
+  function runEffect(effect: Effect): void {
+    running += 1;
+    void dispatchEffect(effects, effect).finally(() => (running -= 1));
   }
 
   songs.start();

@@ -14,8 +14,13 @@ import { bridgeHost } from './shell-host.ts';
 
 async function main(): Promise<void> {
   preloadScoreView();
+  // The settings are asked for while the core loads, so that the host's
+  // answer is in when the shell starts (a busy machine's page took most of a
+  // second for that call after the core).
+  const settingsAnswer = bridgeHost.invoke('read_settings');
+  settingsAnswer.catch(() => {});
   const core = await loadCore();
-  await startShell({ core, host: bridgeHost, window, components: programComponents(core) });
+  await startShell({ core, host: bridgeHost, window, components: programComponents(core), settingsAnswer });
 }
 
 main().catch((e) => console.error('Brindlet could not start', e));

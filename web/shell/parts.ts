@@ -84,6 +84,8 @@ export interface ShellContext {
   buildViewModel(): ScoreViewModel;
   palette(): OverlayPart;
   helpView(): OverlayPart;
+  // How many of the engine's effects are still being carried out.
+  effectsRunning(): number;
 }
 
 // How the program makes each component; the page tests give fakes.

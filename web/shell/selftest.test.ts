@@ -90,6 +90,13 @@ test('tokens are told apart by their beginning, case and all', () => {
     ['@cmd:metronome', { kind: 'cmd', id: 'metronome' }],
     ['@cmd:', { kind: 'cmd', id: '' }],
     ['@audio:/songs/take_1.wav', { kind: 'audio', path: '/songs/take_1.wav' }],
+    ['@idle', { kind: 'idle' }],
+    ['@song:1.5', { kind: 'song', seconds: 1.5, fromNow: false }],
+    ['@song:+1', { kind: 'song', seconds: 1, fromNow: true }],
+    ['@song:abc', { kind: 'song', seconds: 0, fromNow: false }],
+    ['@song:-2', { kind: 'song', seconds: 0, fromNow: false }],
+    ['@idle:5', { kind: 'keys', text: '@idle:5' }],
+    ['@Idle', { kind: 'keys', text: '@Idle' }],
     ['@Wait:5', { kind: 'keys', text: '@Wait:5' }],
     ['@sleep:5', { kind: 'keys', text: '@sleep:5' }],
     ['Shift+5', { kind: 'keys', text: 'Shift+5' }],
@@ -139,6 +146,12 @@ class FakeDriver implements SelfTestDriver {
     this.clock += 7;
     this.steps.push('settled');
   }
+  async idle() {
+    this.steps.push('idle');
+  }
+  async songAt(seconds: number, fromNow: boolean) {
+    this.steps.push(`song at ${fromNow ? '+' : ''}${seconds}`);
+  }
   now() {
     this.steps.push('clock');
     return this.clock;
@@ -181,6 +194,24 @@ test('a run replays every token in order, times the last one and quits after the
   ]);
   // The report goes out as one line of compact JSON, with the script as the host gave it.
   assert.deepEqual(driver.saved, [JSON.stringify({ keys: script, lastKeyMs: 47, line: 'one\ntwo' })]);
+});
+
+test('"@idle" waits for the program to be idle and "@song:" for the song\'s playhead, in their places', async () => {
+  const driver = new FakeDriver();
+  assert.deepEqual(await runSelfTest(driver, 'Mod+S @idle \\ @song:1.2 [ @song:+1 @idle', false), { ended: 'quit' });
+  assert.deepEqual(driver.steps.slice(0, -tail.length), [
+    'key {"code":"KeyS","ctrl":true}',
+    'idle',
+    'key {"code":"Backslash"}',
+    'song at 1.2',
+    'key {"code":"BracketLeft"}',
+    'song at +1',
+    'settled',
+    'clock',
+    'idle',
+    'settled',
+    'clock',
+  ]);
 });
 
 test('lastKeyMs is rounded to the nearest whole millisecond', async () => {
@@ -278,6 +309,7 @@ function reportContext(exportGp: () => Uint8Array): ReportContext & { engine: Re
       seek() {},
       position: () => 1.25,
       playing: () => true,
+      sounding: () => true,
       sync() {},
       rebuild() {},
       onEnded() {},

@@ -108,7 +108,13 @@ export type ScriptToken =
   | { kind: 'section'; label: string }
   | { kind: 'cmd'; id: string }
   | { kind: 'audio'; path: string }
+  | { kind: 'idle' }
+  | { kind: 'song'; seconds: number; fromNow: boolean }
   | { kind: 'keys'; text: string };
+
+// How long "@idle" and "@song:" wait at most; the run then goes on, and its
+// report shows what the program was still doing.
+export const scriptWaitBoundMs = 120000;
 
 // A pause that is empty, not a number or negative pauses for no time.
 export function pauseMs(rest: string): number {
@@ -123,6 +129,11 @@ export function readToken(token: string): ScriptToken {
   if ((rest = after('@section:')) !== undefined) return { kind: 'section', label: rest.replaceAll('_', ' ') };
   if ((rest = after('@cmd:')) !== undefined) return { kind: 'cmd', id: rest };
   if ((rest = after('@audio:')) !== undefined) return { kind: 'audio', path: rest };
+  if (token === '@idle') return { kind: 'idle' };
+  if ((rest = after('@song:')) !== undefined) {
+    const fromNow = rest.startsWith('+');
+    return { kind: 'song', seconds: pauseMs(fromNow ? rest.slice(1) : rest), fromNow };
+  }
   return { kind: 'keys', text: token };
 }
 
@@ -179,6 +190,13 @@ export interface SelfTestDriver {
   loadSong(path: string): Promise<void>;
   refresh(notices: string[]): void;
   settled(): Promise<void>;
+  // Until no effect still runs (a dialog, a file flow, a song load), no
+  // overlay is open, a song that the engine plays has started to move and
+  // the score view has settled; at most scriptWaitBoundMs.
+  idle(): Promise<void>;
+  // Until the song's playhead is at or past `seconds` (from where it is now
+  // when `fromNow`), or no song plays; at most scriptWaitBoundMs.
+  songAt(seconds: number, fromNow: boolean): Promise<void>;
   now(): number;
   sleep(ms: number): Promise<void>;
   report(keys: string, lastKeyMs: number): Promise<SelfTestReport>;
@@ -212,6 +230,12 @@ async function replay(driver: SelfTestDriver, token: string): Promise<string | n
       } catch (e) {
         driver.refresh([failureText(e)]);
       }
+      return null;
+    case 'idle':
+      await driver.idle();
+      return null;
+    case 'song':
+      await driver.songAt(read.seconds, read.fromNow);
       return null;
     case 'keys': {
       const steps = parseKeyScript(read.text, driver.platform);
@@ -338,6 +362,16 @@ export function documentReportPage(document: Document): ReportPage {
   };
 }
 
+// Polls `done` every few milliseconds on the page's timers; false after `ms`.
+async function pageUntil(page: Window, done: () => boolean, ms: number): Promise<boolean> {
+  const end = page.performance.now() + ms;
+  while (!done()) {
+    if (page.performance.now() > end) return false;
+    await new Promise((wake) => page.setTimeout(wake, 20));
+  }
+  return true;
+}
+
 // The driver of the program's own page: keys are sent to the page window as
 // key-down events, so they pass the same listeners as real keys (the help
 // view's and the shell's key routing); they carry no Caps Lock state and are
@@ -363,6 +397,26 @@ export function shellDriver(context: ShellContext, songs: SongFlowsPart, page: W
     loadSong: (path) => songs.loadSong(path),
     refresh: (notices) => context.refresh(notices),
     settled: () => context.scoreView.settled(),
+    async idle() {
+      const { engine, songPlayer } = context;
+      const quiet = () =>
+        context.effectsRunning() === 0 &&
+        !context.palette().isOpen() &&
+        !context.helpView().isOpen() &&
+        !(engine.audio !== null && engine.audioPlaying && !songPlayer.sounding());
+      const end = page.performance.now() + scriptWaitBoundMs;
+      // A render can start an effect's follow-up: quiet before and after it.
+      while (await pageUntil(page, quiet, end - page.performance.now())) {
+        await context.scoreView.settled();
+        if (quiet()) return;
+      }
+    },
+    async songAt(seconds, fromNow) {
+      const { engine, songPlayer } = context;
+      const playing = () => engine.audio !== null && engine.audioPlaying;
+      const target = fromNow ? songPlayer.position() + seconds : seconds;
+      await pageUntil(page, () => !playing() || songPlayer.position() >= target, scriptWaitBoundMs);
+    },
     now: () => page.performance.now(),
     sleep: (ms) => new Promise((done) => page.setTimeout(done, ms)),
     report: (keys, lastKeyMs) => buildReport(context, reportPage, keys, lastKeyMs),

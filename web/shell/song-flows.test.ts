@@ -59,6 +59,9 @@ class FakePlayer implements SongPlayerPart {
   playing() {
     return false;
   }
+  sounding() {
+    return false;
+  }
   sync(_state: AudioState | null) {}
   rebuild() {
     this.calls.push('rebuild');
@@ -287,6 +290,26 @@ test('the watchdog rebuilds the song after a gap of more than 5 s, only with a s
   step(1000);
   assert.deepEqual(r.player.calls, ['rebuild'], 'once');
   assert.equal(r.notices.length, 1, 'no refresh and no notice');
+});
+
+test('a gap that the page\'s running clock saw too is a busy machine, not a sleep: the song plays on', async () => {
+  let [clock, ran] = [1_000_000, 5_000];
+  const r = rig({ '/music/take.mp3': { seconds: 30 } }, { page: { now: () => clock, running: () => ran } });
+  r.flows.start();
+  await r.flows.loadSong('/music/take.mp3');
+  r.player.calls.length = 0;
+  const step = (wall: number, running: number) => {
+    clock += wall;
+    ran += running;
+    mock.timers.tick(1000);
+  };
+  step(8000, 8000);
+  step(20000, 19000);
+  assert.deepEqual(r.player.calls, [], 'starved, not asleep');
+  step(8000, 1000);
+  assert.deepEqual(r.player.calls, ['rebuild'], 'asleep for 7 s');
+  step(5001, 5000);
+  assert.deepEqual(r.player.calls, ['rebuild', 'rebuild'], 'the running clock saw no more than 5 s');
 });
 
 test('a change of the media devices rebuilds the song when there is one', async () => {

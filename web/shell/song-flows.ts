@@ -30,8 +30,11 @@ export const keepPauseMs = 250;
 export const keptNotice = 'The page stopped and was reloaded; the work is back. Undo history starts fresh.';
 export const keptFailure = "Couldn't bring the work back after the page stopped: ";
 export const watchdogStepMs = 1000;
-// A gap longer than this between two watchdog ticks means the page did not
-// run: the machine slept, and the song's audio output may be gone.
+// A gap longer than this between two watchdog ticks on the wall clock means
+// the page did not run: the machine slept, and the song's audio output may
+// be gone. A page that a busy machine starved for as long sees the same gap
+// on its running clock, which stands still while the machine sleeps; that is
+// no sleep, and rebuilding would only break off a song that plays on.
 export const sleepGapMs = 5000;
 
 export interface ReconnectSnapshot {
@@ -58,6 +61,8 @@ export interface SongFlowsPage {
   now?: () => number;
   // The clock that times keeping the work, in milliseconds.
   clock?: () => number;
+  // Milliseconds that stand still while the machine sleeps.
+  running?: () => number;
   // The media-device change events, where the web view has them.
   mediaDevices?: Pick<EventTarget, 'addEventListener'> | null;
 }
@@ -89,6 +94,7 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
   const storage = () => page.storage ?? sessionStorage;
   const reload = page.reload ?? (() => location.reload());
   const now = page.now ?? (() => Date.now());
+  const running = page.running ?? (() => performance.now());
   const mediaDevices = () =>
     page.mediaDevices !== undefined ? page.mediaDevices : (globalThis.navigator?.mediaDevices ?? null);
 
@@ -254,11 +260,12 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
       if (engine.audio !== null) songPlayer.rebuild();
     };
     let previous = now();
+    let previousRunning = running();
     setInterval(() => {
-      const at = now();
-      const gap = at - previous;
-      previous = at;
-      if (gap > sleepGapMs) rebuildSong();
+      const [at, runningAt] = [now(), running()];
+      const [gap, ran] = [at - previous, runningAt - previousRunning];
+      [previous, previousRunning] = [at, runningAt];
+      if (gap > sleepGapMs && ran <= sleepGapMs) rebuildSong();
     }, watchdogStepMs);
     mediaDevices()?.addEventListener('devicechange', rebuildSong);
   }

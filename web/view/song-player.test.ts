@@ -8,6 +8,7 @@ import type { AudioState } from '../core/types.ts';
 import {
   cantPlayFormat,
   durationSettleMs,
+  elementTries,
   loadAnswerMs,
   noPlayableAudio,
   songMimeType,
@@ -140,25 +141,39 @@ test('load plays the bytes from an object URL of a typed blob, pitch kept', asyn
   assert.equal(r.player.playing(), false);
 });
 
+// Gives the same answer to every element a load tries, as a file that is
+// truly broken gets; answers the elements tried.
+async function answerEach(r: Rig, answer: (element: FakeMedia) => void): Promise<FakeMedia[]> {
+  const tried: FakeMedia[] = [];
+  while (tried.at(-1) !== r.last()) {
+    tried.push(r.last());
+    answer(r.last());
+    mock.timers.tick(durationSettleMs);
+    await settle();
+  }
+  return tried;
+}
+
 test('a failed load keeps the song that plays, and lets its own element and URL go', async (t) => {
-  const cases: [string, (element: FakeMedia) => void, string][] = [
-    ['an error', (e) => e.fail(), cantPlayFormat],
-    ['no finite duration', (e) => e.answer(Infinity), noPlayableAudio],
-    ['an unknown duration', (e) => e.answer(NaN), noPlayableAudio],
-    ['a zero duration that stays', (e) => e.answer(0), noPlayableAudio],
-    ['an error after the metadata', (e) => (e.answer(0), e.fail()), cantPlayFormat],
-    ['no answer at all', () => mock.timers.tick(loadAnswerMs), cantPlayFormat],
+  // An error is tried again on fresh elements; what the data itself says
+  // (no duration) and silence are not.
+  const cases: [string, (element: FakeMedia) => void, string, number][] = [
+    ['an error', (e) => e.fail(), cantPlayFormat, elementTries],
+    ['no finite duration', (e) => e.answer(Infinity), noPlayableAudio, 1],
+    ['an unknown duration', (e) => e.answer(NaN), noPlayableAudio, 1],
+    ['a zero duration that stays', (e) => e.answer(0), noPlayableAudio, 1],
+    ['an error after the metadata', (e) => (e.answer(0), e.fail()), cantPlayFormat, elementTries],
+    ['no answer at all', () => mock.timers.tick(loadAnswerMs), cantPlayFormat, 1],
   ];
-  for (const [what, answer, reason] of cases) {
+  for (const [what, answer, reason, tries] of cases) {
     await t.test(what, async () => {
       const r = rig();
       const first = await playing(r, state(null, null), 4);
-      const attempt = r.player.load(new Uint8Array([9]), '/music/broken.mp3');
-      const broken = r.last();
-      answer(broken);
-      mock.timers.tick(durationSettleMs);
-      await assert.rejects(attempt, { message: reason });
-      assert.equal(broken.released, true, 'the failed element lets its decoder go');
+      const refused = assert.rejects(r.player.load(new Uint8Array([9]), '/music/broken.mp3'), { message: reason });
+      const tried = await answerEach(r, answer);
+      await refused;
+      assert.equal(tried.length, tries, 'elements tried');
+      assert.ok(tried.every((e) => e.released), 'the failed elements let their decoders go');
       assert.deepEqual(r.revoked, ['blob:song-2']);
       assert.equal(first.paused, false, 'the first song still plays');
       assert.equal(r.player.playing(), true);
@@ -167,6 +182,100 @@ test('a failed load keeps the song that plays, and lets its own element and URL 
       assert.equal(first.currentTime, 6, 'the player still drives the first song');
     });
   }
+});
+
+test('a good song that the media pipeline refuses at first plays from a fresh element on the same bytes', async () => {
+  const r = rig();
+  const first = await playing(r, state(null, null), 4);
+  const done = r.player.load(new Uint8Array([5]), '/music/take.wav');
+  r.last().fail();
+  await settle();
+  r.last().fail();
+  await settle();
+  const third = r.last();
+  assert.equal(r.elements.length, 4, 'two refused elements, then a third');
+  assert.equal(third.src, 'blob:song-2', 'on the one URL of the bytes');
+  third.answer(8);
+  assert.equal(await done, 8);
+  assert.ok(r.elements.slice(1, 3).every((e) => e.released), 'the refused elements let go');
+  assert.equal(first.released, true, 'the song before is unloaded once the new one is in');
+  assert.deepEqual(r.revoked, ['blob:song-1']);
+  r.player.sync(state(null, null, 100, 8));
+  r.player.play(2);
+  assert.equal(third.paused, false, 'the new song plays');
+  assert.equal(third.currentTime, 2);
+});
+
+test('play from where the playhead already is starts without a seek', async () => {
+  const r = rig();
+  const element = await loaded(r);
+  r.player.sync(state(null, null));
+  r.player.play(0);
+  assert.equal(element.seeks, 0, 'a new song starts from 0 as it stands');
+  r.player.pause();
+  r.player.play(0);
+  assert.equal(element.seeks, 0);
+  r.player.pause();
+  r.player.play(6);
+  assert.equal(element.seeks, 1);
+  assert.equal(element.currentTime, 6);
+});
+
+test('the song counts as sounding only once its playhead moves after a start', async () => {
+  const r = rig();
+  const element = await loaded(r);
+  r.player.sync(state(null, null));
+  assert.equal(r.player.sounding(), false, 'paused');
+  r.player.play(3);
+  assert.equal(r.player.playing(), true);
+  assert.equal(r.player.sounding(), false, 'the pipeline has not started yet');
+  mock.timers.tick(watchStepMs * 20);
+  assert.equal(r.player.sounding(), false, 'the playhead still stands');
+  watchAt(element, 3.01);
+  assert.equal(r.player.sounding(), true);
+  r.player.pause();
+  assert.equal(r.player.sounding(), false);
+
+  r.player.play(3.01);
+  assert.equal(r.player.sounding(), false, 'each start waits for movement again');
+  watchAt(element, 3.2);
+  assert.equal(r.player.sounding(), true);
+  r.player.rebuild();
+  const fresh = r.last();
+  assert.equal(r.player.playing(), true);
+  assert.equal(r.player.sounding(), false, 'the rebuilt element has no metadata yet');
+  fresh.answer(30);
+  assert.equal(r.player.sounding(), false);
+  watchAt(fresh, 3.25);
+  assert.equal(r.player.sounding(), true);
+});
+
+test('a rebuilt element that the media pipeline refuses is replaced; after the last try the song waits paused where it was', async () => {
+  const r = rig();
+  await playing(r, state(null, null, 80), 4);
+  r.player.rebuild();
+  r.last().fail();
+  const second = r.last();
+  assert.equal(r.elements.length, 3, 'a fresh element after the refusal');
+  assert.equal(r.elements[1].released, true);
+  assert.equal(second.src, 'blob:song-2', 'on the rebuilt URL');
+  assert.equal(r.player.playing(), true, 'still to play');
+  second.answer(30);
+  assert.equal(second.currentTime, 4);
+  assert.equal(second.paused, false, 'it plays on');
+  assert.equal(second.playbackRate, 0.8);
+
+  r.player.rebuild();
+  for (let i = 0; i < elementTries; i++) r.last().fail();
+  assert.equal(r.elements.length, 3 + elementTries);
+  assert.equal(r.player.playing(), false, 'no element plays: the song does not claim to');
+  assert.equal(r.player.sounding(), false);
+  assert.equal(r.player.position(), 4, 'the song is where it was');
+  r.player.rebuild();
+  const later = r.last();
+  later.answer(30);
+  assert.equal(later.currentTime, 4, 'a later rebuild takes up the place');
+  assert.equal(later.paused, true);
 });
 
 test('a Core Audio file, which this platform cannot decode, is refused before an element is made for it', async () => {

@@ -27,6 +27,13 @@ export const noPlayableAudio = 'it has no audio that can be played';
 // decoder neither opens nor refuses would otherwise keep the load waiting.
 export const loadAnswerMs = 20000;
 export const watchStepMs = 10;
+// WebKitGTK's media pipeline now and then reads a blob's bytes out of order
+// while it probes the stream, and then refuses a good song as unsupported:
+// about one load in ten at a load of twice the cores, rarely when quiet. A
+// fresh element on the same bytes reads it well, so an element that reports
+// an error is replaced this many times in all before the song counts as
+// unplayable.
+export const elementTries = 3;
 
 export function songMimeType(path: string): string {
   const dot = path.lastIndexOf('.');
@@ -44,6 +51,10 @@ export interface SongPlayer {
   seek(to: number): void;
   position(): number;
   playing(): boolean;
+  // Playing, and the playhead has moved since the start: what the audio
+  // strip shows as playing. A start waits on the media pipeline, which on a
+  // busy machine takes a moment, and a rebuilt element on its metadata.
+  sounding(): boolean;
   sync(state: AudioState | null): void;
   rebuild(): void;
   onEnded(callback: () => void): void;
@@ -69,6 +80,8 @@ interface Song {
   // start and whether it is to play. Calls in between update it, so a second
   // rebuild, a seek or a pause in that window is not lost.
   pending: { at: number; play: boolean } | null;
+  // Where a start was asked for, until the watch sees the playhead leave it.
+  startAt: number | null;
   // Removes the element's listeners (end of song).
   detach: () => void;
 }
@@ -112,10 +125,10 @@ const durationPollMs = 20;
 
 const playableDuration = (d: number) => Number.isFinite(d) && d > 0;
 
-// The element's first answer: its duration once the metadata is in, or a
-// rejection when it reports an error or stays silent for `ms`.
-function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number> {
-  return new Promise<number>((resolve, reject) => {
+// The element's first answer: its duration once the metadata is in, 'error'
+// when it reports one, or 'silent' when it says nothing for `ms`.
+function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number | 'error' | 'silent'> {
+  return new Promise((resolve) => {
     let poll: ReturnType<typeof setInterval> | undefined;
     const done = () => {
       clearTimeout(timer);
@@ -137,9 +150,12 @@ function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number> {
     };
     const failed = () => {
       done();
-      reject(new Error(cantPlayFormat));
+      resolve('error');
     };
-    let timer = setTimeout(failed, ms);
+    let timer = setTimeout(() => {
+      done();
+      resolve('silent');
+    }, ms);
     element.addEventListener('loadedmetadata', metadata);
     element.addEventListener('error', failed);
   });
@@ -185,6 +201,7 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
     if (!song || !state) return;
     const element = song.element;
     const now = element.currentTime;
+    if (song.startAt !== null && now !== song.startAt) song.startAt = null;
     const to = loop.loopWrap(state, lastSeen, now);
     if (to !== null) {
       // A loop that ends where the song ends may be caught after the element
@@ -223,6 +240,47 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
     return { element, detach: () => element.removeEventListener('ended', ended) };
   }
 
+  // A new element on the song's URL takes over at once; on its metadata it
+  // goes to the pending place and plays when the song was playing. One that
+  // reports an error is replaced while tries are left; after the last one
+  // the song stays where it was, paused.
+  function revive(target: Song, tries: number): void {
+    const made = makeSongElement(target.url);
+    const element = made.element;
+    target.element = element;
+    target.detach = made.detach;
+    const stop = () => {
+      element.removeEventListener('loadedmetadata', metadata);
+      element.removeEventListener('error', failed);
+    };
+    const current = () => song === target && target.element === element && target.pending !== null;
+    const metadata = () => {
+      stop();
+      // A later rebuild has replaced this element.
+      if (!current()) return;
+      const { at, play } = target.pending!;
+      target.pending = null;
+      element.currentTime = at;
+      lastSeen = at;
+      applySpeed();
+      if (play) {
+        target.startAt = at;
+        startPlayback(element);
+        startWatch();
+      }
+    };
+    const failed = () => {
+      stop();
+      if (!current()) return;
+      target.detach();
+      release(element);
+      if (tries > 1) revive(target, tries - 1);
+      else target.pending!.play = false;
+    };
+    element.addEventListener('loadedmetadata', metadata);
+    element.addEventListener('error', failed);
+  }
+
   function unload(): void {
     stopWatch();
     if (!song) return;
@@ -238,21 +296,21 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
       if (undecodableHere.has(type)) throw new Error(cantPlayFormat);
       const blob = new Blob([bytes], { type });
       const url = urls.create(blob);
-      const made = makeSongElement(url);
-      let duration: number;
-      try {
-        duration = await firstAnswer(made.element, answerMs);
-        if (!playableDuration(duration)) throw new Error(noPlayableAudio);
-      } catch (e) {
+      for (let tries = 1; ; tries++) {
+        const made = makeSongElement(url);
+        const answer = await firstAnswer(made.element, answerMs);
+        if (typeof answer === 'number' && playableDuration(answer)) {
+          unload();
+          song = { element: made.element, blob, url, pending: null, startAt: null, detach: made.detach };
+          lastSeen = 0;
+          return answer;
+        }
         made.detach();
         release(made.element);
+        if (answer === 'error' && tries < elementTries) continue;
         urls.revoke(url);
-        throw e;
+        throw new Error(typeof answer === 'number' ? noPlayableAudio : cantPlayFormat);
       }
-      unload();
-      song = { element: made.element, blob, url, pending: null, detach: made.detach };
-      lastSeen = 0;
-      return duration;
     },
 
     unload,
@@ -261,10 +319,13 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
       if (!song) return;
       applySpeed();
       lastSeen = from;
+      song.startAt = from;
       if (song.pending) {
         song.pending = { at: from, play: true };
       } else {
-        song.element.currentTime = from;
+        // Setting the playhead where it already is still flushes the media
+        // pipeline, which then has to start over.
+        if (song.element.currentTime !== from) song.element.currentTime = from;
         startPlayback(song.element);
       }
       startWatch();
@@ -299,6 +360,10 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
       return song.pending ? song.pending.play : !song.element.paused;
     },
 
+    sounding() {
+      return song !== null && !song.pending && !song.element.paused && song.startAt === null;
+    },
+
     sync(next) {
       state = next;
       applySpeed();
@@ -312,26 +377,8 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
       release(old);
       urls.revoke(song.url);
       song.url = urls.create(song.blob);
-      const made = makeSongElement(song.url);
-      const element = made.element;
-      song.element = element;
-      song.detach = made.detach;
       song.pending = resume;
-      const metadata = () => {
-        element.removeEventListener('loadedmetadata', metadata);
-        // A later rebuild has replaced this element.
-        if (song?.element !== element || !song.pending) return;
-        const { at, play } = song.pending;
-        song.pending = null;
-        element.currentTime = at;
-        lastSeen = at;
-        applySpeed();
-        if (play) {
-          startPlayback(element);
-          startWatch();
-        }
-      };
-      element.addEventListener('loadedmetadata', metadata);
+      revive(song, elementTries);
     },
 
     onEnded(callback) {

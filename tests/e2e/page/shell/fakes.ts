@@ -5,7 +5,7 @@
 // the keys of another.
 import { wrapCore, type Core, type CoreModule } from '../../../../web/core/core.ts';
 import type { AudioState, ScoreViewModel } from '../../../../web/core/types.ts';
-import { startShell, type AppShell } from '../../../../web/shell/app-shell.ts';
+import { startShell, type AppShell, type ShellStart } from '../../../../web/shell/app-shell.ts';
 import type {
   AudioStripPart,
   HelpViewOptions,
@@ -167,6 +167,9 @@ export class FakeSongPlayer implements SongPlayerPart {
   playing(): boolean {
     return false;
   }
+  sounding(): boolean {
+    return false;
+  }
   sync(_state: AudioState | null): void {}
   rebuild(): void {}
   onEnded(): void {}
@@ -243,7 +246,10 @@ export async function flush(): Promise<void> {
   for (let i = 0; i < 10; i++) await new Promise((r) => setTimeout(r, 0));
 }
 
-export async function startTestShell(setup: (host: FakeHost) => void = () => undefined): Promise<TestShell> {
+export async function startTestShell(
+  setup: (host: FakeHost) => void = () => undefined,
+  start: Pick<ShellStart, 'settingsAnswer'> = {},
+): Promise<TestShell> {
   const core = await loadCore();
   freshPage();
   const log: string[] = [];
@@ -278,7 +284,7 @@ export async function startTestShell(setup: (host: FakeHost) => void = () => und
       start: () => undefined,
     }),
   };
-  const shell = await startShell({ core, host, window: fakeWindow, components });
+  const shell = await startShell({ core, host, window: fakeWindow, components, ...start });
   await flush();
   const send = (type: string, code: string, flags: Partial<Record<'shift' | 'ctrl' | 'alt' | 'meta', boolean>> = {}) => {
     const event = new KeyboardEvent(type, {

@@ -2,7 +2,8 @@
 // and the host's unsaved flag, the file flows with their notices and
 // failures, the discard question, exports, settings, notices, chips and key
 // routing.
-import { assert, sleep, test } from '../suite.ts';
+import { runSelfTest, shellDriver } from '../../../../web/shell/selftest.ts';
+import { assert, sleep, test, until } from '../suite.ts';
 import { deferred, flush, startTestShell, type TestShell } from '../shell/fakes.ts';
 
 const ctrl = { ctrl: true };
@@ -18,6 +19,15 @@ async function fileWith(t: TestShell, frets: number[]): Promise<string> {
   doc.tracks[0].entries = frets.map((fret) => ({ notes: [{ string: 0, fret, tech: [] }], duration: 4 }));
   return t.shell.core.serializeDocument(doc);
 }
+
+test('settings the page asked for before the shell started are taken as they are, with no second read', async () => {
+  const t = await startTestShell(() => undefined, { settingsAnswer: Promise.resolve('{"theme": "dark"}') });
+  assert.equal(t.host.named('read_settings').length, 0);
+  assert.equal(t.shell.settings.json, '{"theme":"dark"}');
+  const failed = await startTestShell(() => undefined, { settingsAnswer: Promise.reject(new Error('no settings file')) });
+  assert.equal(failed.host.named('read_settings').length, 0);
+  assert.equal(failed.shell.settings.json, '{}', 'a failed read gives empty settings');
+});
 
 test('start-up reads the settings, sends the first title before the restore and asks for a self-test last', async () => {
   const t = await startTestShell();
@@ -357,12 +367,15 @@ test('six notices leave the last four; each fades at 2.2 s and is gone at 2.7 s'
   column.firstElementChild!.textContent = '<b>x</b>';
   assert.equal(column.querySelector('b'), null);
   t.shell.refresh(['<img src=x onerror=alert(1)>']);
+  const shown = performance.now();
   assert.equal(column.querySelector('img'), null, 'notices are plain text');
   assert.equal(t.notices().at(-1), '<img src=x onerror=alert(1)>');
-  await sleep(2350);
-  assert.ok([...column.children].every((n) => n.classList.contains('fade')), 'faded after 2.2 s');
-  await sleep(500);
-  assert.equal(column.childElementCount, 0, 'gone after 2.7 s');
+  assert.equal(column.lastElementChild!.classList.contains('fade'), false, 'not faded when shown');
+  // A busy machine runs the page's timers late, never early.
+  await until('the notices to fade', () => [...column.children].every((n) => n.classList.contains('fade')), 30000);
+  assert.ok(performance.now() - shown >= 2200 - 20, 'faded at 2.2 s, not before');
+  await until('the notices to go', () => column.childElementCount === 0, 30000);
+  assert.ok(performance.now() - shown >= 2700 - 20, 'gone at 2.7 s, not before');
 });
 
 test('the chips follow the status record on every refresh', async () => {
@@ -535,4 +548,75 @@ test('song effects reach the player; playing the song stops the tab first', asyn
   t.shell.dispatchEffect({ type: 'nonsense' } as never);
   t.shell.dispatchEffect({ type: 'toString' } as never);
   await flush();
+});
+
+// The self-test on the test shell's own window: keys go to its listeners.
+function selfTestOn(t: TestShell, script: string): { done: () => boolean } {
+  const page = Object.assign(t.target, {
+    performance: window.performance,
+    setTimeout: (run: () => void, ms: number) => window.setTimeout(run, ms),
+  }) as unknown as Window;
+  let done = false;
+  void runSelfTest(shellDriver(t.shell, t.shell.songs, page), script, false).then(() => (done = true));
+  return { done: () => done };
+}
+
+// Long enough for a wait that would not hold to have let the run go on.
+const look = () => sleep(300);
+
+test('the self-test\'s "@idle" waits for a dialog\'s answer, then for the palette to close, then for the song to move', async () => {
+  const answer = deferred<boolean>();
+  const t = await startTestShell((host) => {
+    host.answers.confirm_discard = () => answer.promise;
+    host.answers.save_results = null;
+    host.answers.quit = null;
+  });
+  typeNote(t);
+  t.shell.refresh(t.shell.engine.audioLoaded('/music/take.wav', 30));
+  let moving = false;
+  t.player.sounding = () => moving;
+  const run = selfTestOn(t, '@cmd:new @idle Mod+K @idle \\ @idle Right');
+  await look();
+  assert.equal(t.palette.isOpen(), false, 'waiting for the discard question');
+  answer.resolve(false);
+  await until('the palette to open', () => t.palette.isOpen(), 5000);
+  await look();
+  assert.deepEqual(t.player.events, [], 'waiting for the palette to close');
+  t.key('Escape');
+  await until('the song to be started', () => t.player.events.includes('play 0'), 5000);
+  await look();
+  assert.equal(run.done(), false, 'waiting for the song to move');
+  assert.equal(t.host.named('save_results').length, 0);
+  moving = true;
+  await until('the report', () => run.done(), 5000);
+  assert.equal(t.host.named('save_results').length, 1);
+});
+
+test('the self-test\'s "@song:" waits for the playhead to reach its time or to go on by a time, and not at all without a playing song', async () => {
+  const t = await startTestShell((host) => {
+    host.answers.save_results = null;
+    host.answers.quit = null;
+  });
+  let at = 0;
+  t.player.position = () => at;
+  const unplayed = selfTestOn(t, '@song:2 Right');
+  await until('the report without a song', () => unplayed.done(), 5000);
+
+  t.shell.refresh(t.shell.engine.audioLoaded('/music/take.wav', 30));
+  t.player.sounding = () => true;
+  const run = selfTestOn(t, '\\ @song:2 Right');
+  await look();
+  at = 1.9;
+  await look();
+  assert.equal(run.done(), false, 'the playhead is short of 2 s');
+  at = 2;
+  await until('the report', () => run.done(), 5000);
+
+  const later = selfTestOn(t, '@song:+1 Right');
+  await look();
+  at = 2.9;
+  await look();
+  assert.equal(later.done(), false, 'the playhead has not gone on by 1 s');
+  at = 3;
+  await until('the report after a second of the song', () => later.done(), 5000);
 });

@@ -34,6 +34,30 @@ const pitch = instructions.pitch === true;
 const devices = instructions.devices === true;
 const pageCase: typeof test = songs || pitch || devices ? () => undefined : test;
 
+// Every wait on the media pipeline is bounded this generously: on a machine
+// loaded at twice its cores a new element takes seconds to open a song.
+const mediaMs = 60000;
+
+// How many times the playhead went back (each loop wrap).
+const wraps = (positions: number[], by = 0) => positions.filter((p, i) => i > 0 && p < positions[i - 1] - by).length;
+
+// The playhead's speed, in song seconds per second: the median over short
+// stretches of `ms` in all, so that a stall of a busy machine's audio
+// thread in one stretch does not decide it.
+async function playheadSpeed(player: Player, ms: number): Promise<number> {
+  const speeds: number[] = [];
+  const end = performance.now() + ms;
+  let [at, clock] = [player.position(), performance.now()];
+  while (performance.now() < end) {
+    await sleep(200);
+    const [nextAt, nextClock] = [player.position(), performance.now()];
+    speeds.push((nextAt - at) / ((nextClock - clock) / 1000));
+    [at, clock] = [nextAt, nextClock];
+  }
+  speeds.sort((a, b) => a - b);
+  return speeds[Math.floor(speeds.length / 2)];
+}
+
 let corePromise: Promise<Core> | undefined;
 function loadCore(): Promise<Core> {
   corePromise ??= (async () => {
@@ -256,7 +280,9 @@ pageCase('a song from bytes plays in the web view and the loop watch jumps back'
     assert.near(duration, 3, 0.01);
     r.player.sync(audio(duration, 1, 1.4));
     r.player.play(1);
-    await until('the loop to wrap twice', () => r.positions.filter((p, i) => i > 0 && p < r.positions[i - 1]).length >= 2, 5000);
+    assert.equal(r.player.sounding(), false, 'not sounding before the playhead moves');
+    await until('the song to sound', () => r.player.sounding(), mediaMs);
+    await until('the loop to wrap twice', () => wraps(r.positions) >= 2, mediaMs);
     const seen = r.positions.filter((p) => p > 0);
     assert.atMost(Math.max(...seen), 1.4 + 0.2, 'the loop end is overshot by a step at most');
     assert.ok(Math.min(...seen) >= 0.99, 'the playhead stays in the loop');
@@ -265,7 +291,7 @@ pageCase('a song from bytes plays in the web view and the loop watch jumps back'
   } finally {
     stopPlayers();
   }
-});
+}, { timeoutMs: 180000 });
 
 pageCase('a loop that ends at the end of the song keeps looping', async () => {
   const r = await rig();
@@ -273,22 +299,21 @@ pageCase('a loop that ends at the end of the song keeps looping', async () => {
     const duration = await r.player.load(toneWav(1.5), 'tone.wav');
     r.player.sync(audio(duration, 1, duration));
     r.player.play(1);
-    await sleep(1800);
+    await until('the loop to wrap twice', () => wraps(r.positions, 0.2) >= 2, mediaMs);
     assert.equal(r.ends(), 0, 'the end of the song is not reached');
     assert.equal(r.player.playing(), true);
-    assert.ok(r.positions.filter((p, i) => i > 0 && p < r.positions[i - 1] - 0.2).length >= 2, 'wrapped');
     const at = r.player.position();
     assert.ok(at >= 0.99 && at <= duration, `inside the loop: ${at}`);
 
     // Without the loop the song plays out and reports its end once.
     r.player.sync(audio(duration, null, null));
     r.player.play(1.2);
-    await until('the end of the song', () => r.ends() === 1, 3000);
+    await until('the end of the song', () => r.ends() === 1, mediaMs);
     assert.equal(r.player.playing(), false);
   } finally {
     stopPlayers();
   }
-});
+}, { timeoutMs: 180000 });
 
 pageCase('a failed load keeps the song that plays', async () => {
   const r = await rig();
@@ -315,7 +340,20 @@ pageCase('a failed load keeps the song that plays', async () => {
   } finally {
     stopPlayers();
   }
-});
+}, { timeoutMs: 240000 });
+
+pageCase('a good song opens every time, though the media pipeline may refuse it once on a busy machine', async () => {
+  const r = await rig();
+  try {
+    const bytes = toneWav(40);
+    const loads = 10;
+    for (let i = 0; i < loads; i++) assert.near(await r.player.load(bytes, 'tone.wav'), 40, 0.01, `load ${i + 1}`);
+    figure('media elements made for ten loads', r.elements.length);
+    assert.equal(r.elements.filter((e) => e.getAttribute('src')).length, 1, 'only the last song holds its data');
+  } finally {
+    stopPlayers();
+  }
+}, { timeoutMs: 300000 });
 
 pageCase('rebuild resumes a playing song on a new element and lets the old one go', async () => {
   const r = await rig();
@@ -323,31 +361,41 @@ pageCase('rebuild resumes a playing song on a new element and lets the old one g
     await r.player.load(toneWav(6), 'tone.wav');
     r.player.sync(audio(6, null, null, 80));
     r.player.play(1);
-    await sleep(400);
+    await until('the song to move', () => r.player.position() > 1.2, mediaMs);
     const before = r.player.position();
     r.player.rebuild();
     r.player.rebuild();
-    const [old, middle, fresh] = r.elements;
+    const [old, middle] = r.elements;
     assert.equal(r.elements.length, 3);
     assert.ok(old.paused && middle.paused, 'the replaced elements are paused');
     assert.equal(old.getAttribute('src'), null, 'and hold no source');
     assert.equal(middle.getAttribute('src'), null);
-    await until('the new element to play', () => !fresh.paused && fresh.currentTime > before, 5000);
+    // The newest element is the player's: one the pipeline refused is
+    // replaced by another.
+    const newest = () => r.elements[r.elements.length - 1];
+    await until('the new element to play', () => !newest().paused && newest().currentTime > before, mediaMs);
+    const fresh = newest();
     assert.equal(fresh.playbackRate, 0.8);
-    assert.atMost(Math.abs(r.player.position() - before), 1.0);
+    assert.ok(fresh.played.length >= 1, 'the new element has played');
+    assert.near(fresh.played.start(0), before, 0.05, 'from where the old one was');
 
     r.player.pause();
     const pausedAt = r.player.position();
+    const made = r.elements.length;
     r.player.rebuild();
-    const last = r.elements[3];
-    await until('the paused song to wait at its place', () => last.readyState >= 1 && Math.abs(last.currentTime - pausedAt) < 0.01, 5000);
-    await sleep(300);
-    assert.equal(last.paused, true);
+    // The new element takes the place on its metadata, and would start
+    // playing in that same step.
+    await until(
+      'the paused song to wait at its place',
+      () => r.elements.length > made && newest().readyState >= 1 && Math.abs(newest().currentTime - pausedAt) < 0.01,
+      mediaMs,
+    );
+    assert.equal(newest().paused, true);
     assert.near(r.player.position(), pausedAt, 0.01);
   } finally {
     stopPlayers();
   }
-});
+}, { timeoutMs: 180000 });
 
 pageCase('speed 50 plays the song at half speed in the web view', async () => {
   const r = await rig();
@@ -356,19 +404,19 @@ pageCase('speed 50 plays the song at half speed in the web view', async () => {
     const element = r.elements[0];
     r.player.sync(audio(20, null, null, 100));
     r.player.play(0);
-    await until('the song to play', () => element.currentTime > 0.3, 5000);
+    await until('the song to play', () => element.currentTime > 0.3, mediaMs);
+    const full = await playheadSpeed(r.player, 2000);
     r.player.sync(audio(20, null, null, 50));
     assert.equal(element.playbackRate, 0.5);
-    await sleep(300);
-    const [t0, c0] = [r.player.position(), performance.now()];
-    await sleep(1500);
-    const rate = (r.player.position() - t0) / ((performance.now() - c0) / 1000);
-    figure('playhead speed at 50 %', Math.round(rate * 100) / 100);
-    assert.near(rate, 0.5, 0.1);
+    const at = r.player.position();
+    await until('the song to play on', () => r.player.position() > at + 0.1, mediaMs);
+    const half = await playheadSpeed(r.player, 3000);
+    figure('playhead speed at 100 % and at 50 %', `${full.toFixed(2)}, ${half.toFixed(2)}`);
+    assert.near(half / full, 0.5, 0.1);
   } finally {
     stopPlayers();
   }
-});
+}, { timeoutMs: 180000 });
 
 pageCase('what the web view offers: pitch keeping, media-device events', () => {
   const element = document.createElement('audio');
@@ -387,9 +435,13 @@ for (const [extension, path] of Object.entries(songs ?? {})) {
       try {
         const duration = await r.player.load(bytes, path);
         r.player.sync(audio(duration, null, null));
+        const asked = performance.now();
         r.player.play(0);
-        await until(`${extension} to play`, () => r.player.position() > 0.5, 8000);
+        await until(`${extension} to sound`, () => r.player.sounding(), mediaMs);
+        const moved = Math.round(performance.now() - asked);
+        await until(`${extension} to play`, () => r.player.position() > 0.5, mediaMs);
         outcome = `plays ${Math.round(duration * 100) / 100} s`;
+        figure(`${extension}: play to the playhead moving (ms)`, moved);
         assert.near(duration, 5, 0.2, `${extension}: the length of the tone`);
       } catch (e) {
         outcome = `refused: ${hostErrorText(e)}`;
@@ -401,7 +453,7 @@ for (const [extension, path] of Object.entries(songs ?? {})) {
     } finally {
       stopPlayers();
     }
-  }, { timeoutMs: 30000 });
+  }, { timeoutMs: 180000 });
 }
 
 if (pitch) {
@@ -409,15 +461,15 @@ if (pitch) {
     const r = await rig();
     try {
       await r.player.load(toneWav(30), 'tone.wav');
-      // Plays for 3 s once the sound has started; answers the playhead's speed.
+      // Plays for 3 s once the sound has started, then a second of silence
+      // for the recording to tell the tones apart; answers the playhead's
+      // speed.
       const phase = async (speed: number) => {
         r.player.sync(audio(30, null, null, speed));
         const from = r.player.position();
         r.player.play(from);
-        await until('the sound to start', () => r.player.position() > from + 0.05, 5000);
-        const [at, clock] = [r.player.position(), performance.now()];
-        await sleep(3000);
-        const rate = (r.player.position() - at) / ((performance.now() - clock) / 1000);
+        await until('the sound to start', () => r.player.position() > from + 0.05, mediaMs);
+        const rate = await playheadSpeed(r.player, 3000);
         r.player.pause();
         await sleep(1000);
         return rate;
@@ -433,7 +485,7 @@ if (pitch) {
     } finally {
       stopPlayers();
     }
-  }, { timeoutMs: 30000 });
+  }, { timeoutMs: 180000 });
 }
 
 if (devices) {
@@ -444,23 +496,26 @@ if (devices) {
     const state = audio(60, null, null, 90);
     r.player.sync(state);
     r.player.play(0);
-    await until('the song to play', () => r.player.position() > 1, 5000);
+    await until('the song to play', () => r.player.position() > 1, mediaMs);
     const context = { engine: { audio: state }, songPlayer: r.player } as unknown as SongFlowsContext;
     createSongFlows(context, { mediaDevices: navigator.mediaDevices }).start();
     playing = { r, at: r.player.position() };
-  });
+  }, { timeoutMs: 180000 });
   test('a new audio device rebuilds the media element; the song plays on from where it was', async () => {
     assert.ok(playing, 'the song plays');
     const { r, at } = playing;
     try {
-      await until('a rebuild', () => r.elements.length === 2, 30000);
-      const [old, fresh] = r.elements;
+      await until('a rebuild', () => r.elements.length >= 2, mediaMs);
+      const old = r.elements[0];
       assert.ok(old.paused && old.getAttribute('src') === null, 'the old element let go');
-      await until('the new element to play', () => !fresh.paused && fresh.currentTime > at, 5000);
-      assert.equal(fresh.playbackRate, 0.9);
+      // The newest element is the player's, after any further device change
+      // or an element the pipeline refused.
+      const newest = () => r.elements[r.elements.length - 1];
+      await until('the new element to play', () => !newest().paused && newest().currentTime > at, mediaMs);
+      assert.equal(newest().playbackRate, 0.9);
       assert.equal(r.player.playing(), true);
     } finally {
       stopPlayers();
     }
-  }, { timeoutMs: 40000 });
+  }, { timeoutMs: 120000 });
 }
