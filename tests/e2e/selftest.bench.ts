@@ -41,7 +41,7 @@ test('lastKeyMs of a fret key at 100 and 1,000 bars', { timeout: 500000 }, async
   const runs = await Promise.allSettled(
     sizes.map((bars, i) => runScript(servers[i], barsScript(bars), { timeoutMs: 300000 })),
   );
-  console.log('self-test figures (one run each; lastKeyMs includes the render of the whole score):');
+  console.log('self-test figures (one run each; lastKeyMs runs from the key to the score settled, its render included):');
   runs.forEach((run, i) => {
     const label = `  fret key at ${sizes[i].toLocaleString('en')} bars:`.padEnd(30);
     if (run.status === 'rejected') {
