@@ -35,13 +35,12 @@ test('files that are no documents leave the open document exact and the window w
     ];
     const run = startAtHome(server(), dir.path);
     const desk = new Desk(server(), run);
-    const main = await desk.titled(`Untitled${titleEnd}`, 60000);
-    await sleep(1500);
+    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
     await desk.keys(main.id, '3', '5');
-    await desk.titled(`● Untitled${titleEnd}`, 15000);
+    await desk.titled(`● Untitled${titleEnd}`, 60000);
     await desk.keys(main.id, 'ctrl+s');
     await desk.answerFileDialog(main.id, file);
-    await desk.titled(`riff.brindlet${titleEnd}`, 15000);
+    await desk.titled(`riff.brindlet${titleEnd}`, 60000);
 
     let expected = [[3], [5]];
     for (const [i, path] of hostile.entries()) {

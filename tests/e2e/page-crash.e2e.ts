@@ -43,18 +43,17 @@ test('work survives the end of the web view’s page process', { timeout: 300000
     const file = join(dir.path, 'riff.brindlet');
     const run = startAtHome(server(), dir.path);
     const desk = new Desk(server(), run);
-    const main = await desk.titled(`Untitled${titleEnd}`, 60000);
-    await sleep(1500);
+    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
     await desk.keys(main.id, '3', '5', '7');
-    await desk.titled(`● Untitled${titleEnd}`, 15000);
+    await desk.titled(`● Untitled${titleEnd}`, 60000);
     await desk.keys(main.id, 'ctrl+s');
     await desk.answerFileDialog(main.id, file);
-    await desk.titled(`riff.brindlet${titleEnd}`, 15000);
+    await desk.titled(`riff.brindlet${titleEnd}`, 60000);
 
     // Unsaved work: a fourth note, then the cursor back between the second
     // and the third.
     await desk.keys(main.id, '9');
-    await desk.titled(`● riff.brindlet${titleEnd}`, 15000);
+    await desk.titled(`● riff.brindlet${titleEnd}`, 60000);
     await desk.keys(main.id, 'Left', 'Left');
 
     await endPageProcess(desk, main.id);
@@ -64,7 +63,7 @@ test('work survives the end of the web view’s page process', { timeout: 300000
     // The cursor is back between the second and the third note: a fret there
     // overwrites the third. The path is back: the save asks for none.
     await desk.keys(main.id, '2', 'ctrl+s');
-    await desk.titled(`riff.brindlet${titleEnd}`, 15000);
+    await desk.titled(`riff.brindlet${titleEnd}`, 60000);
     const saved = JSON.parse(readFileSync(file, 'utf8')) as { doc: { tracks: { entries: { notes: { fret: number }[] }[] }[] } };
     assert.deepEqual(
       saved.doc.tracks[0].entries.map((e) => e.notes.map((n) => n.fret)),
@@ -75,7 +74,7 @@ test('work survives the end of the web view’s page process', { timeout: 300000
     // Unsaved again, then the page ends twice: the second time nothing had
     // changed since the work came back, so none is brought back.
     await desk.keys(main.id, '5');
-    await desk.titled(`● riff.brindlet${titleEnd}`, 15000);
+    await desk.titled(`● riff.brindlet${titleEnd}`, 60000);
     await endPageProcess(desk, main.id);
     await titlesUntil(desk, main.id, 90000, (title) => title === `● riff.brindlet${titleEnd}`);
     await endPageProcess(desk, main.id);

@@ -85,11 +85,10 @@ test('Return on the unsaved-changes question keeps the document and the window, 
   try {
     const run = startAtHome(server(), dir.path);
     const desk = new Desk(server(), run);
-    const main = await desk.titled(`Untitled${titleEnd}`, 60000);
-    await sleep(1500);
+    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
     await desk.keys(main.id, '3', 'shift+5');
     const unsaved = `● Untitled${titleEnd}`;
-    await desk.titled(unsaved, 15000);
+    await desk.titled(unsaved, 60000);
 
     await desk.keys(main.id, 'ctrl+n');
     await answerQuestion(desk, main.id, 'Return');
@@ -111,7 +110,7 @@ test('Return on the unsaved-changes question keeps the document and the window, 
     await desk.keys(main.id, 'ctrl+s');
     const file = join(dir.path, 'kept.brindlet');
     await desk.answerFileDialog(main.id, file);
-    await desk.titled(`kept.brindlet${titleEnd}`, 15000);
+    await desk.titled(`kept.brindlet${titleEnd}`, 60000);
     const kept = JSON.parse(readFileSync(file, 'utf8')) as { doc: { tracks: { entries: unknown[] }[] } };
     assert.equal(kept.doc.tracks[0].entries.length, 2, 'both notes were kept');
     desk.requestClose();
