@@ -9,7 +9,7 @@ import { closeSync, openSync, readFileSync, ftruncateSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { Desk, program, sleep, startAtHome, stopAll, tempFolder, titleEnd, useXServer } from './harness.ts';
+import { Desk, program, startAtHome, stopAll, tempFolder, titleEnd, useXServer } from './harness.ts';
 
 const server = useXServer(program);
 
