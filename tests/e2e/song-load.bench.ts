@@ -29,7 +29,7 @@ async function main(): Promise<void> {
       const run = await runScript(server, `@audio:${song}`, { timeoutMs: 300000 });
       const report = run.report;
       if (report?.audio.state) loads.push(report.lastKeyMs);
-      else missed.push(report ? 'no song loaded' : `no report, exit ${run.exitCode}`);
+      else missed.push(report ? `no song loaded after ${report.lastKeyMs} ms` : `no report, exit ${run.exitCode}`);
     }
     const figure = loads.length ? `median ${median(loads)} ms over ${loads.length} runs (${spread(loads)})` : 'not measured';
     console.log(`song load, a 40 s WAV through the host and the media pipeline: ${figure}`);
