@@ -260,6 +260,11 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     placeFingerMarks(surface, fingers, rendered());
   }
 
+  // Blocks that came into view since they were last drawn, with their marks.
+  function drawNewBlocks(): void {
+    if (drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeFingerMarks(surface, fingers, rendered());
+  }
+
   // Blocks come into view as the score is scrolled: drawn (at most once a frame) with their marks.
   let scrollDrawing = false;
   scoreElement.addEventListener('scroll', () => {
@@ -267,7 +272,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     scrollDrawing = true;
     requestAnimationFrame(() => {
       scrollDrawing = false;
-      if (!queue.pending && drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeFingerMarks(surface, fingers, rendered());
+      if (!queue.pending) drawNewBlocks();
     });
   });
   // Blocks the library draws by itself, as they come into view (or given
@@ -417,8 +422,8 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       state.beats = model.beats;
       if (sameRender(model, renderedModel)) {
         draw();
-        // Blocks the caret brought into view, with their marks.
-        if (drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeFingerMarks(surface, fingers, rendered());
+        // Blocks the caret brought into view.
+        drawNewBlocks();
         return;
       }
       queue.request({ model: source });
