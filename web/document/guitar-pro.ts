@@ -2,6 +2,8 @@
 // core writes and writes it out again as a .gp file.
 import type * as AlphaTab from '@coderline/alphatab';
 
+import { readScore } from './read-score.ts';
+
 export type AlphaTabModule = typeof AlphaTab;
 
 // The bytes of a Guitar Pro 7 file for the score text. `lineBreaks` are the
@@ -15,11 +17,7 @@ export function exportGuitarPro(
 ): Uint8Array {
   // The library's own defaults, not the score view's settings.
   const settings = new alphaTab.Settings();
-  const importer = new alphaTab.importer.AlphaTexImporter();
-  importer.initFromString(scoreText, settings);
-  const score = importer.readScore();
-  const track = score.tracks[0];
-  for (const bar of lineBreaks) track.addLineBreaks(bar);
+  const score = readScore(alphaTab, settings, scoreText, lineBreaks);
   score.title = title;
   return new alphaTab.exporter.Gp7Exporter().export(score, settings);
 }

@@ -4,6 +4,7 @@
 // change kept where their height allows), else as a new score.
 import type * as AlphaTab from '@coderline/alphatab';
 
+import { readScore } from '../document/read-score.ts';
 import { barsText, changedBars, scoreTextParts, type ScoreTextParts } from './score-diff.ts';
 import { contextBars, graftChangedBars } from './score-graft.ts';
 
@@ -34,15 +35,6 @@ export interface PreparedRender {
   // Present for an update of the score on screen; a new score has none.
   hints?: UpdateHints;
   shown: ShownScore;
-}
-
-// Reads the score text; throws when the library cannot read it.
-export function readScore(at: ScoreModule, settings: AlphaTab.Settings, tex: string, lineBreaks: readonly number[]): Score {
-  const importer = new at.importer.AlphaTexImporter();
-  importer.initFromString(tex, settings);
-  const score = importer.readScore();
-  for (const bar of lineBreaks) score.tracks[0].addLineBreaks(bar);
-  return score;
 }
 
 // The score to render for `tex` and `lineBreaks`: an update of `shown` when
