@@ -12,6 +12,8 @@ export const buildDir = resolve(process.env.BRINDLET_NATIVE_DIR ?? 'build/native
 export const program = join(buildDir, 'src/brindlet');
 export const e2eProgram = join(buildDir, 'src/brindlet-e2e');
 export const xhelper = join(buildDir, 'src/xhelper');
+// The tests of the host's native dialogs, which need a display.
+export const gtkTests = join(buildDir, 'src/gtk_tests');
 // What the program's window titles end with.
 export const titleEnd = ' — Brindlet';
 

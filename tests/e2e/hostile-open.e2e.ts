@@ -1,11 +1,12 @@
 // The program itself under an X server of its own: files that are no
 // documents, opened through the open dialog over a saved document, leave it
-// exactly as it was and the window working: 50 MB of NUL bytes (refused by
-// the reader from its first characters, after crossing to the page unescaped)
-// and a text just over the 64 MiB that is read as text (refused by the host
-// before it reads it). How long each takes is the open benchmark's.
+// exactly as it was and the window working: a text of 70 MiB and one just
+// over the 64 MiB that is read as text (refused by the host before it reads
+// them), 50 MB of NUL bytes (refused by the reader from its first
+// characters, after crossing to the page unescaped) and a sparse file of
+// 1 GiB. How long each takes is the open benchmark's.
 import assert from 'node:assert/strict';
-import { closeSync, openSync, readFileSync, ftruncateSync } from 'node:fs';
+import { closeSync, openSync, readFileSync, ftruncateSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
@@ -29,9 +30,13 @@ test('files that are no documents leave the open document exact and the window w
   const dir = tempFolder();
   try {
     const file = join(dir.path, 'riff.brindlet');
+    const text = join(dir.path, 'text.brindlet');
+    writeFileSync(text, 'a'.repeat(70 * 1024 * 1024));
     const hostile = [
+      text,
       nulFile(join(dir.path, 'zeros.brindlet'), 50 * 1024 * 1024),
       nulFile(join(dir.path, 'huge.brindlet'), 64 * 1024 * 1024 + 1),
+      nulFile(join(dir.path, 'sparse.brindlet'), 1024 * 1024 * 1024),
     ];
     const run = startAtHome(server(), dir.path);
     const desk = new Desk(server(), run);
@@ -48,7 +53,7 @@ test('files that are no documents leave the open document exact and the window w
       await desk.answerFileDialog(main.id, path);
       // The page answers keys again once the refusal is through: a note
       // marks the kept document unsaved, and it saves to its own path.
-      const fret = String(7 + i);
+      const fret = ['7', '8', '9', '6'][i];
       await desk.keys(main.id, fret);
       await desk.titled(`● riff.brindlet${titleEnd}`, 120000);
       await desk.keys(main.id, 'ctrl+s');

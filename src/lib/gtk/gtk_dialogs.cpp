@@ -10,6 +10,11 @@ struct FilePending {
   std::function<void(std::optional<std::string>)> done;
 };
 
+gboolean releaseDialog(gpointer dialog) {
+  g_object_unref(dialog);
+  return G_SOURCE_REMOVE;
+}
+
 void onFileResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* pending = static_cast<FilePending*>(data);
   std::optional<std::string> path;
@@ -21,7 +26,12 @@ void onFileResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
   }
   auto done = std::move(pending->done);
   delete pending;
-  g_object_unref(dialog);
+  // The dialog is let go once its response has been handled through: the
+  // last reference destroys the file chooser window, which is still inside
+  // its own response signal here (the button's click, the key that pressed
+  // it); destroyed now, the rest of that signal ran on freed widgets and
+  // could take the program down.
+  g_idle_add(releaseDialog, dialog);
   done(std::move(path));
 }
 
