@@ -8,8 +8,9 @@ namespace brindlet::config {
 
 inline constexpr std::string_view productName = "Brindlet";
 inline constexpr std::string_view version = "0.1.2";
-// Names the per-user configuration folder that holds settings.json; it must
-// stay the same in every release or users lose their settings.
+// Names the per-user configuration folder that holds settings.json and the
+// data folder that keeps the work for after a crash; it must stay the same
+// in every release or users lose their settings.
 inline constexpr std::string_view appIdentifier = "org.brindlet.editor";
 // The lower-case product word, used where a plain package name is wanted.
 inline constexpr std::string_view packageName = "brindlet";

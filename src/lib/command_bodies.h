@@ -14,6 +14,7 @@ void cmdWriteText(HostContext&, const Json& args, Reply& reply);
 void cmdWriteBytes(HostContext&, const Json& args, Reply& reply);
 void cmdReadBytes(HostContext&, const Json& args, Reply& reply);
 void cmdSaveResults(HostContext&, const Json& args, Reply& reply);
+void cmdRecoveryFiles(HostContext&, const Json& args, Reply& reply);
 
 // Settings (settings_commands.cpp).
 void cmdReadSettings(HostContext&, const Json& args, Reply& reply);

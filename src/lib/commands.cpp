@@ -7,7 +7,7 @@
 namespace brindlet {
 namespace {
 
-constexpr std::array<HostCommand, 18> table{{
+constexpr std::array<HostCommand, 19> table{{
     {"quit", CommandRun::sync, cmdQuit},
     {"pick_open", CommandRun::dialog, cmdPickOpen},
     {"pick_save", CommandRun::dialog, cmdPickSave},
@@ -26,6 +26,7 @@ constexpr std::array<HostCommand, 18> table{{
     {"write_settings", CommandRun::sync, cmdWriteSettings},
     {"caps_lock_state", CommandRun::sync, cmdCapsLockState},
     {"confirm_discard", CommandRun::dialog, cmdConfirmDiscard},
+    {"recovery_files", CommandRun::sync, cmdRecoveryFiles},
 }};
 
 }  // namespace

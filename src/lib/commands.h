@@ -1,4 +1,4 @@
-// The eighteen host commands and the dispatcher that routes a call to one of
+// The host commands and the dispatcher that routes a call to one of
 // them by its exact name.
 #pragma once
 
@@ -25,7 +25,8 @@ struct HostCommand {
   void (*body)(HostContext&, const Json& args, Reply& reply);
 };
 
-// The table, in the order of the command contract.
+// The table: the eighteen commands of the contract in its order, then
+// recovery_files.
 std::span<const HostCommand> hostCommands();
 
 // Routes one call. Answers false, without running anything or calling

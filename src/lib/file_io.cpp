@@ -1,14 +1,18 @@
 #include "file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <random>
 
+#include "app_config.h"
 #include "os_error.h"
+#include "save_aside.h"
 
 namespace brindlet {
 namespace {
@@ -100,39 +104,58 @@ std::optional<std::string> writeToDevice(const std::string& path, std::string_vi
   return finish(fd);
 }
 
+// A file written in place whose old contents can't be copied aside first
+// would be lost to a crash in the middle of the write.
+constexpr const char* noAside =
+    "the folder takes no new file, and there is no data folder to copy the old file to first";
+
 // Overwrites an existing regular file where it lies, for a folder that takes
-// no new file. The room for the new contents is reserved before a byte of the
-// old ones is touched, so a full disk refuses the save and keeps the old file
-// whole; only then is it written over from the start and cut to its new
-// length.
-std::optional<std::string> overwriteInPlace(const std::string& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.valid()) return osErrorText(errno);
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) return osErrorText(errno);
-  if (!bytes.empty()) {
-    // Where the file system can't reserve, the C library writes the missing
-    // blocks itself, leaving bytes that hold data as they are; what such a
-    // failed reservation added past the old end is cut off again.
-    if (int e = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(bytes.size()))) {
-      if (::ftruncate(fd.get(), st.st_size) != 0) {
-        // The old contents are whole either way.
-      }
-      return osErrorText(e);
-    }
+// no new file. The old contents go aside first, with a record of the write,
+// so that the next run can bring them back should this one end in the middle
+// of it. A write that fails puts the old contents back at once.
+std::optional<std::string> overwriteInPlace(const std::string& path, std::string_view bytes,
+                                            const WriteRun& run) {
+  if (run.asideFolder.empty()) return std::string(noAside);
+  Expected<std::string> old = readWholeFile(path);
+  if (!old) return old.error();
+  if (auto error = keepAside(run, path, *old, bytes)) return error;
+  std::optional<std::string> error = writeOver(path, bytes);
+  // A failure left the old contents whole (no room), or cut them (a write
+  // error): either way they are written back, and once they are, the copy
+  // aside has served.
+  if (!error || !writeOver(path, *old)) dropAside(run);
+  return error;
+}
+
+// Temporary files are named ".<target>.<run id>-<random>" with this ending,
+// so that the next save to their folder knows those of a run that ended.
+std::string temporaryEnding() { return "." + std::string(config::packageName) + "-tmp"; }
+
+// Removes the temporary files that runs which are no longer going left in a
+// folder: saves cut off by a crash. This run writes one file at a time, so
+// one of its own id is a leftover too (of an ended run with the same id).
+void removeEndedTemporaries(const std::string& folder, const WriteRun& run) {
+  const std::string ending = temporaryEnding();
+  for (const std::string& name : folderEntries(folder)) {
+    if (name.size() <= ending.size() + 1 || name[0] != '.' || !name.ends_with(ending)) continue;
+    std::string_view stem(name.data(), name.size() - ending.size());
+    std::size_t dot = stem.rfind('.');
+    std::size_t dash = stem.rfind('-');
+    if (dot == std::string_view::npos || dash == std::string_view::npos || dash < dot) continue;
+    std::optional<int> id = runIdOf(stem.substr(dot + 1, dash - dot - 1));
+    if (!id || !runIdOf(stem.substr(dash + 1))) continue;
+    if (*id == run.id || !run.running || !run.running(*id)) ::unlink((folder + "/" + name).c_str());
   }
-  if (auto error = writeAll(fd.get(), bytes)) return error;
-  if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return osErrorText(errno);
-  return finish(fd);
 }
 
 // Creates a new, unused temporary file beside the target. Mode 0666 lets the
 // umask decide, as for any new file.
-int createTemporary(const std::string& folder, const std::string& base, std::string& name) {
+int createTemporary(const std::string& folder, const std::string& base, int runId, std::string& name) {
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + "/." + base + "." + std::to_string(random() % 1000000000) + ".tmp";
+    name = folder + "/." + base + "." + std::to_string(runId) + "-" + std::to_string(random() % 1000000000) +
+           temporaryEnding();
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -178,7 +201,51 @@ Expected<std::string> readWholeFile(const std::string& path, const ReadLimit& li
   return bytes;
 }
 
-std::optional<std::string> writeWholeFile(const std::string& path, std::string_view bytes) {
+std::optional<std::string> writeOver(const std::string& path, std::string_view bytes) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return osErrorText(errno);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return osErrorText(errno);
+  if (!S_ISREG(st.st_mode)) return std::string(notRegular);
+  if (!bytes.empty()) {
+    // Where the file system can't reserve, the C library writes the missing
+    // blocks itself, leaving bytes that hold data as they are; what such a
+    // failed reservation added past the old end is cut off again.
+    if (int e = ::posix_fallocate(fd.get(), 0, static_cast<off_t>(bytes.size()))) {
+      if (::ftruncate(fd.get(), st.st_size) != 0) {
+        // The old contents are whole either way.
+      }
+      return osErrorText(e);
+    }
+  }
+  if (auto error = writeAll(fd.get(), bytes)) return error;
+  if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return osErrorText(errno);
+  return finish(fd);
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::optional<int> runIdOf(std::string_view digits) {
+  int id = 0;
+  if (digits.empty() || digits.size() > 9) return std::nullopt;
+  for (char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  return id;
+}
+
+std::optional<std::string> writeWholeFile(const std::string& path, std::string_view bytes,
+                                          const WriteRun& run) {
   if (auto error = checkPath(path)) return error;
   Expected<std::string> target = followLinks(path);
   if (!target) return target.error();
@@ -193,11 +260,11 @@ std::optional<std::string> writeWholeFile(const std::string& path, std::string_v
 
   std::string folder = folderOf(*target);
   std::string temporary;
-  Fd fd(createTemporary(folder, baseOf(*target), temporary));
+  Fd fd(createTemporary(folder, baseOf(*target), run.id, temporary));
   if (!fd.valid()) {
     int e = errno;
     // A folder that takes no new file may still hold a writable file.
-    if (exists && (e == EACCES || e == EPERM || e == EROFS)) return overwriteInPlace(*target, bytes);
+    if (exists && (e == EACCES || e == EPERM || e == EROFS)) return overwriteInPlace(*target, bytes, run);
     return osErrorText(e);
   }
   auto fail = [&](std::string error) {
@@ -218,6 +285,7 @@ std::optional<std::string> writeWholeFile(const std::string& path, std::string_v
   // Makes the rename itself durable; the new contents are already safe.
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.valid()) ::fsync(dir.get());
+  removeEndedTemporaries(folder, run);
   return std::nullopt;
 }
 

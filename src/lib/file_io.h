@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/expected.h"
 
@@ -38,16 +40,43 @@ inline constexpr ReadLimit textFileLimit{maxTextSize,
 // refused before anything is allocated.
 Expected<std::string> readWholeFile(const std::string& path, const ReadLimit& limit = wholeFileLimit);
 
+// What a write needs to know of the program's runs: this run's id, which
+// names its temporary files; whether the run of another id is still going
+// (its temporary files are left alone, those of a run that ended are
+// removed); and the folder where a write in place first copies the old
+// contents (empty: there is none, and such a write is refused).
+struct WriteRun {
+  int id = 0;
+  std::function<bool(int)> running;
+  std::string asideFolder;
+};
+
 // Replaces the file at `path` with `bytes` so that a failure never destroys
 // the previous contents: the bytes go to a temporary file in the same folder,
-// which is flushed to disk and renamed over the target. A symbolic link is
-// followed to its target, and an existing file keeps its permissions; a file
-// the user may not write is refused as a write in place would be. Only when
-// the folder takes no new file (read-only folder, writable file) is the file
-// written in place, and then only once the room for the new contents is
-// reserved, so that a full disk still leaves the old file whole. Answers the
-// error text of a failure, or nothing.
-std::optional<std::string> writeWholeFile(const std::string& path, std::string_view bytes);
+// which is flushed to disk and renamed over the target; temporary files that
+// ended runs left in that folder (a save cut off by a crash) are removed
+// after the rename. A symbolic link is followed to its target, and an
+// existing file keeps its permissions; a file the user may not write is
+// refused as a write in place would be. Only when the folder takes no new
+// file (read-only folder, writable file) is the file written in place: the
+// old contents are first copied aside with a record of the write
+// (save_aside.h), so that a write cut off at any byte can be undone by the
+// next run, and the room for the new contents is reserved, so that a full
+// disk leaves the old file whole. Answers the error text of a failure, or
+// nothing.
+std::optional<std::string> writeWholeFile(const std::string& path, std::string_view bytes,
+                                          const WriteRun& run);
+
+// Writes `bytes` over the existing regular file at `path` where it lies and
+// cuts it to their length, once the room for them is reserved; nothing is
+// copied aside. Answers the error text of a failure, or nothing.
+std::optional<std::string> writeOver(const std::string& path, std::string_view bytes);
+
+// The names in a folder, without "." and ".."; none when it can't be read.
+std::vector<std::string> folderEntries(const std::string& folder);
+
+// The run id in a file name's part that should be one: decimal digits only.
+std::optional<int> runIdOf(std::string_view digits);
 
 // Creates a folder together with every missing folder above it.
 std::optional<std::string> createFolders(const std::string& path);

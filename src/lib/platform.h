@@ -52,6 +52,13 @@ class Platform {
   virtual void emitEvent(std::string_view name) = 0;
   // The value of an environment variable, or nothing when it is unset.
   virtual std::optional<std::string> environment(const char* name) = 0;
+  // The id of this run of the program (its process id), which names the
+  // files it keeps for recovery and its temporary files.
+  virtual int processId() = 0;
+  // Whether the run with this id is still going: another process of this
+  // program. A run that ended (it crashed, was killed, or the machine went
+  // down) left its files for the next one.
+  virtual bool processRunning(int id) = 0;
 
   // Shows a dialog and returns at once; `done` is called exactly once, later,
   // from the event loop, with the chosen path (nothing when cancelled).

@@ -11,6 +11,7 @@
 
 #include "app_context.h"
 #include "dirty.h"
+#include "recovery.h"
 #include "shell.h"
 
 namespace brindlet {
@@ -79,6 +80,9 @@ void run_host() {
   AppContext context = buildContextOnThread(embeddedAssets());
   if (auto failure = shell->build(context, host)) failStartup("building the application failed: " + *failure);
   int code = shell->run();
+  // No unsaved work: the saved file or the user's own choice to discard it
+  // stands, and the next start has nothing to bring back.
+  if (!dirty.get()) removeRecoveryCopy(shell->platform());
   std::fflush(stdout);
   std::exit(code);
 }

@@ -1,26 +1,18 @@
 // settings_path, read_settings and write_settings.
-#include "app_config.h"
 #include "command_bodies.h"
 #include "file_io.h"
 #include "host_args.h"
+#include "recovery.h"
 #include "settings_path.h"
 #include "utf8.h"
+#include "xdg_folder.h"
 
 namespace brindlet {
 
 Expected<std::string> settings_path(Platform& platform) {
-  std::string base;
-  std::optional<std::string> xdg = platform.environment("XDG_CONFIG_HOME");
-  if (xdg && !xdg->empty() && (*xdg)[0] == '/') {
-    base = *xdg;
-  } else {
-    std::optional<std::string> home = platform.environment("HOME");
-    if (!home || home->empty() || (*home)[0] != '/')
-      return Failure{"no configuration folder: neither XDG_CONFIG_HOME nor HOME is set"};
-    base = *home + "/.config";
-  }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base + "/" + std::string(config::appIdentifier) + "/settings.json";
+  Expected<std::string> folder = xdgFolder(platform, "XDG_CONFIG_HOME", ".config");
+  if (!folder) return Failure{"no configuration folder: " + folder.error()};
+  return *folder + "/settings.json";
 }
 
 void cmdReadSettings(HostContext& ctx, const Json&, Reply& reply) {
@@ -39,7 +31,8 @@ void cmdWriteSettings(HostContext& ctx, const Json& json, Reply& reply) {
   if (!path) return reply(Answer::error(path.error()));
   std::string folder = path->substr(0, path->rfind('/'));
   if (auto error = createFolders(folder)) return reply(Answer::error(*error));
-  if (auto error = writeWholeFile(*path, toWellFormedUtf8(*text))) return reply(Answer::error(*error));
+  if (auto error = writeWholeFile(*path, toWellFormedUtf8(*text), writeRunOf(ctx.platform)))
+    return reply(Answer::error(*error));
   reply(Answer::of(nullptr));
 }
 

@@ -15,17 +15,17 @@ namespace {
 using testing::FakeHost;
 using testing::parse;
 
-TEST(HostCommands, TheTableHoldsTheEighteenNamesWithTheDialogsAsynchronous) {
+TEST(HostCommands, TheTableHoldsTheEighteenNamesAndRecoveryFilesWithTheDialogsAsynchronous) {
   std::set<std::string_view> names, dialogs;
   for (const HostCommand& c : hostCommands()) {
     names.insert(c.name);
     if (c.run == CommandRun::dialog) dialogs.insert(c.name);
   }
-  EXPECT_EQ(names,
-            (std::set<std::string_view>{
-                "quit", "pick_open", "pick_save", "read_text", "set_dirty", "set_title", "pick_audio",
-                "read_bytes", "write_text", "print_page", "force_quit", "write_bytes", "save_results",
-                "read_settings", "selftest_keys", "write_settings", "caps_lock_state", "confirm_discard"}));
+  EXPECT_EQ(names, (std::set<std::string_view>{"quit", "pick_open", "pick_save", "read_text", "set_dirty",
+                                               "set_title", "pick_audio", "read_bytes", "write_text",
+                                               "print_page", "force_quit", "write_bytes", "save_results",
+                                               "read_settings", "selftest_keys", "write_settings",
+                                               "caps_lock_state", "confirm_discard", "recovery_files"}));
   EXPECT_EQ(dialogs, (std::set<std::string_view>{"pick_open", "pick_save", "pick_audio", "confirm_discard"}));
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "answer.h"
@@ -32,6 +33,8 @@ class FakePlatform : public Platform {
     if (it == env.end()) return std::nullopt;
     return it->second;
   }
+  int processId() override { return pid; }
+  bool processRunning(int id) override { return id == pid || running.contains(id); }
   void showFileDialog(FileDialogRequest request,
                       std::function<void(std::optional<std::string>)> done) override {
     fileDialogs.push_back({std::move(request), std::move(done)});
@@ -52,6 +55,9 @@ class FakePlatform : public Platform {
   bool capsLock = false;
   std::vector<std::string> events;
   std::map<std::string, std::string> env;
+  int pid = 4242;
+  // The other runs of the program that are still going.
+  std::set<int> running;
 
   struct FileDialog {
     FileDialogRequest request;

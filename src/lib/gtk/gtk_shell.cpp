@@ -1,7 +1,10 @@
 #include "gtk_shell.h"
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdlib>
+#include <string_view>
 
 #include "guards.h"
 #include "json/json.h"
@@ -150,6 +153,32 @@ std::optional<std::string> GtkShell::environment(const char* name) {
   const char* value = std::getenv(name);
   if (!value) return std::nullopt;
   return std::string(value);
+}
+
+int GtkShell::processId() { return static_cast<int>(::getpid()); }
+
+namespace {
+
+// The executable a process runs, without the mark the system adds once the
+// file was replaced (a rebuilt or updated program still running).
+std::string executableOf(const std::string& process) {
+  std::string target(4096, '\0');
+  ssize_t n = ::readlink(("/proc/" + process + "/exe").c_str(), target.data(), target.size());
+  if (n <= 0) return std::string();
+  target.resize(static_cast<std::size_t>(n));
+  constexpr std::string_view replaced = " (deleted)";
+  if (target.ends_with(replaced)) target.resize(target.size() - replaced.size());
+  return target;
+}
+
+}  // namespace
+
+// A process of this program: a process id that an unrelated program took
+// over after ours ended does not count.
+bool GtkShell::processRunning(int id) {
+  if (id <= 0) return false;
+  std::string own = executableOf("self");
+  return !own.empty() && executableOf(std::to_string(id)) == own;
 }
 
 }  // namespace gtk

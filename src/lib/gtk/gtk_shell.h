@@ -32,6 +32,8 @@ class GtkShell final : public Shell, public Platform {
   bool capsLockOn() override;
   void emitEvent(std::string_view name) override;
   std::optional<std::string> environment(const char* name) override;
+  int processId() override;
+  bool processRunning(int id) override;
   void showFileDialog(FileDialogRequest request,
                       std::function<void(std::optional<std::string>)> done) override;
   void showMessageDialog(MessageDialogRequest request, std::function<void(bool)> done) override;
