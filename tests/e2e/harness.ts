@@ -87,10 +87,13 @@ export function stopAll(): void {
   started.clear();
 }
 
-export function startProgram(program: string, env: Record<string, string | undefined>): Run {
+// `before`: a command that runs the program in its place (with the same
+// process id), such as setpriv.
+export function startProgram(program: string, env: Record<string, string | undefined>, before: string[] = []): Run {
   const childEnv: Record<string, string> = {};
   for (const [k, v] of Object.entries({ ...process.env, ...env })) if (v !== undefined) childEnv[k] = v;
-  const child = spawn(program, [], { env: childEnv, stdio: ['ignore', 'ignore', 'pipe'] });
+  const [command, ...args] = [...before, program];
+  const child = spawn(command, args, { env: childEnv, stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   child.stderr!.on('data', (c: Buffer) => (stderr += c.toString()));
   const done = new Promise<number | null>((r) => child.on('exit', (code) => r(code)));
@@ -157,6 +160,19 @@ export function tempFolder(): { path: string; remove: () => void } {
   return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
 }
 
+// A data folder of the test process's own for programs that are given none,
+// so that the recovery copies of the programs a test ends never reach the
+// user's own; removed when the process exits.
+let scratchData: string | undefined;
+function scratchDataFolder(): string {
+  if (!scratchData) {
+    const made = mkdtempSync(join(tmpdir(), 'brindlet-e2e-data-'));
+    process.on('exit', () => rmSync(made, { recursive: true, force: true }));
+    scratchData = made;
+  }
+  return scratchData;
+}
+
 // The test's environment for the program: its own display and folders, and
 // none of the desktop session's services.
 export function programEnv(display: string, extra: Record<string, string>): Record<string, string | undefined> {
@@ -165,6 +181,7 @@ export function programEnv(display: string, extra: Record<string, string>): Reco
     WAYLAND_DISPLAY: undefined,
     DBUS_SESSION_BUS_ADDRESS: undefined,
     NO_AT_BRIDGE: '1',
+    XDG_DATA_HOME: scratchDataFolder(),
     ...extra,
   };
 }
@@ -285,15 +302,29 @@ export class Desk {
 }
 
 // The program with its own page on `server`, at home in `home` (its settings
-// in home/config), with no self-test script or results file unless `env`
-// gives them.
-export function startAtHome(server: XServer, home: string, env: Record<string, string | undefined> = {}): Run {
-  return startProgram(program, {
-    ...programEnv(server.display, { HOME: home, XDG_CONFIG_HOME: join(home, 'config') }),
-    BRINDLET_SELFTEST: undefined,
-    BRINDLET_RESULTS: undefined,
-    ...env,
-  });
+// in home/config, its data folder in home/data), with no self-test script or
+// results file unless `env` gives them.
+export function startAtHome(
+  server: XServer,
+  home: string,
+  env: Record<string, string | undefined> = {},
+  before: string[] = [],
+): Run {
+  return startProgram(
+    program,
+    {
+      ...programEnv(server.display, { HOME: home, XDG_CONFIG_HOME: join(home, 'config'), XDG_DATA_HOME: join(home, 'data') }),
+      BRINDLET_SELFTEST: undefined,
+      BRINDLET_RESULTS: undefined,
+      ...env,
+    },
+    before,
+  );
+}
+
+// The program's data folder under `home` as startAtHome gives it.
+export function dataFolderOf(home: string): string {
+  return join(home, 'data', 'org.brindlet.editor');
 }
 
 // The program's web page process, found among its children by name.

@@ -2,15 +2,15 @@
 // process is ended (by its process id, as a driver or media fault would end
 // it) while the window holds unsaved work. The host loads the page again;
 // the page brings back the document as of its last edit, its path, the
-// cursor and the unsaved mark. Ended a second time before anything changed,
-// the page brings nothing back (a document that takes the page down is not
-// shown over and over), and the close still asks, since the host still
-// counts the work as unsaved.
+// cursor and the unsaved mark, however often the process ends: again before
+// anything changed, with a dialog open, with the palette open, after another
+// edit, and in the pause in which a long document waits to be kept.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
+import { loadCore } from '../node/load-core.ts';
 import { Desk, program, sleep, startAtHome, stopAll, tempFolder, titleEnd, useXServer, webProcessOf } from './harness.ts';
 
 const server = useXServer(program);
@@ -37,7 +37,27 @@ async function titlesUntil(desk: Desk, main: string, ms: number, done: (title: s
   }
 }
 
-test('work survives the end of the web view’s page process', { timeout: 300000 }, async () => {
+// Ends the page process and waits until the page shown again sets `title`.
+async function backAs(desk: Desk, main: string, title: string): Promise<void> {
+  await endPageProcess(desk, main);
+  await titlesUntil(desk, main, 120000, (shown) => shown === title);
+  assert.ok(desk.run.alive(), 'the program runs on');
+}
+
+type Saved = { doc: { tracks: { entries: { notes: { fret: number }[] }[] }[] } };
+const frets = (path: string) =>
+  (JSON.parse(readFileSync(path, 'utf8')) as Saved).doc.tracks[0].entries.map((e) => e.notes.map((n) => n.fret));
+
+// The close asks about the unsaved work; Escape answers Cancel.
+async function closeAsks(desk: Desk, main: string): Promise<void> {
+  desk.requestClose();
+  const question = await desk.window('the question "Unsaved changes"', 30000, (w) => w.id !== main && w.name === 'Unsaved changes');
+  await desk.xdo(['windowfocus', '--sync', question.id, 'sleep', '0.3', 'key', 'Escape']);
+  await desk.closes(question.id);
+  assert.ok(desk.run.alive(), 'Cancel keeps the program running');
+}
+
+test('work survives the end of the web view’s page process, however often it ends', { timeout: 600000 }, async () => {
   const dir = tempFolder();
   try {
     const file = join(dir.path, 'riff.brindlet');
@@ -50,47 +70,80 @@ test('work survives the end of the web view’s page process', { timeout: 300000
     await desk.answerFileDialog(main.id, file);
     await desk.titled(`riff.brindlet${titleEnd}`, 60000);
 
-    // Unsaved work: a fourth note, then the cursor back between the second
-    // and the third.
-    await desk.keys(main.id, '9');
+    // Unsaved work: the cursor back to the second note, a fret over it. Keys
+    // are handled in order, so the title that shows the edit also says the
+    // cursor moves before it were handled, and kept.
+    await desk.keys(main.id, 'Left', 'Left', '9');
     await desk.titled(`● riff.brindlet${titleEnd}`, 60000);
-    await desk.keys(main.id, 'Left', 'Left');
+    await backAs(desk, main.id, `● riff.brindlet${titleEnd}`);
+    // Again before anything changed: the same work.
+    await backAs(desk, main.id, `● riff.brindlet${titleEnd}`);
 
-    await endPageProcess(desk, main.id);
-    await titlesUntil(desk, main.id, 90000, (title) => title === `● riff.brindlet${titleEnd}`);
-    assert.ok(run.alive(), 'the program runs on');
-
-    // The cursor is back between the second and the third note: a fret there
-    // overwrites the third. The path is back: the save asks for none.
+    // The cursor is back after the second note: a fret there overwrites the
+    // third. The path is back: the save asks for none.
     await desk.keys(main.id, '2', 'ctrl+s');
     await desk.titled(`riff.brindlet${titleEnd}`, 60000);
-    const saved = JSON.parse(readFileSync(file, 'utf8')) as { doc: { tracks: { entries: { notes: { fret: number }[] }[] }[] } };
-    assert.deepEqual(
-      saved.doc.tracks[0].entries.map((e) => e.notes.map((n) => n.fret)),
-      [[3], [5], [2], [9]],
-      'the document of the last edit, with the cursor where it was',
-    );
+    assert.deepEqual(frets(file), [[3], [9], [2]], 'the document of the last edit, with the cursor where it was');
 
-    // Unsaved again, then the page ends twice: the second time nothing had
-    // changed since the work came back, so none is brought back.
+    // With the save dialog open, then with the palette open after the old
+    // dialog was answered: the work comes back each time.
     await desk.keys(main.id, '5');
     await desk.titled(`● riff.brindlet${titleEnd}`, 60000);
-    await endPageProcess(desk, main.id);
-    await titlesUntil(desk, main.id, 90000, (title) => title === `● riff.brindlet${titleEnd}`);
-    await endPageProcess(desk, main.id);
-    await titlesUntil(desk, main.id, 90000, (title) => title === `Untitled${titleEnd}`);
-    // Given the time a restore takes, the title would have changed again.
-    await sleep(3000);
-    assert.equal(await desk.title(main.id), `Untitled${titleEnd}`, 'nothing was brought back');
+    await desk.keys(main.id, 'ctrl+shift+s');
+    const dialog = await desk.window('the save dialog', 60000, (w) => w.id !== main.id);
+    await backAs(desk, main.id, `● riff.brindlet${titleEnd}`);
+    await desk.xdo(['windowfocus', '--sync', dialog.id, 'sleep', '0.3', 'key', 'Escape']);
+    await desk.closes(dialog.id);
+    await desk.keys(main.id, 'ctrl+k');
+    await backAs(desk, main.id, `● riff.brindlet${titleEnd}`);
+    await desk.keys(main.id, 'ctrl+s');
+    await desk.titled(`riff.brindlet${titleEnd}`, 60000);
+    assert.deepEqual(frets(file), [[3], [9], [2], [5]]);
 
-    // The host still counts the work as unsaved: the close asks.
-    desk.requestClose();
-    const question = await desk.window('the question "Unsaved changes"', 30000, (w) => w.id !== main.id && w.name === 'Unsaved changes');
-    await sleep(300);
-    await desk.keys(question.id, 'Escape');
-    await desk.closes(question.id);
-    await sleep(1000);
-    assert.ok(run.alive(), 'Cancel keeps the program running');
+    // An edit after the restores is brought back too, and the close asks.
+    await desk.keys(main.id, '7');
+    await desk.titled(`● riff.brindlet${titleEnd}`, 60000);
+    await backAs(desk, main.id, `● riff.brindlet${titleEnd}`);
+    await closeAsks(desk, main.id);
+    await desk.keys(main.id, 'ctrl+s');
+    await desk.titled(`riff.brindlet${titleEnd}`, 60000);
+    assert.deepEqual(frets(file), [[3], [9], [2], [5], [7]]);
+  } finally {
+    stopAll();
+    dir.remove();
+  }
+});
+
+test('a page that ends in the pause in which a long document waits to be kept keeps the unsaved mark', { timeout: 600000 }, async () => {
+  const dir = tempFolder();
+  try {
+    const core = await loadCore();
+    const doc = core.newDocument();
+    doc.tracks[0].entries = Array.from({ length: 4000 }, (_, i) => ({ notes: [{ string: 0, fret: i % 12, tech: [] }], duration: 8 }));
+    const file = join(dir.path, 'long.brindlet');
+    writeFileSync(file, core.serializeDocument(doc));
+
+    const run = startAtHome(server(), dir.path);
+    const desk = new Desk(server(), run);
+    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
+    await desk.keys(main.id, 'ctrl+o');
+    await desk.answerFileDialog(main.id, file);
+    await desk.titled(`long.brindlet${titleEnd}`, 180000);
+
+    // A note, and the page ends as soon as the title shows it unsaved: while
+    // the text of the long document still waits for its pause.
+    await desk.keys(main.id, '9');
+    await desk.titled(`● long.brindlet${titleEnd}`, 120000);
+    await backAs(desk, main.id, `● long.brindlet${titleEnd}`);
+    await closeAsks(desk, main.id);
+
+    // The document is the one kept before the note, or with it: either way
+    // whole, and saved to its own path.
+    await desk.keys(main.id, 'ctrl+s');
+    await desk.titled(`long.brindlet${titleEnd}`, 120000);
+    const entries = frets(file);
+    assert.ok(entries.length === 4000 || entries.length === 4001, `${entries.length} entries`);
+    assert.deepEqual(entries.slice(0, 4000), doc.tracks[0].entries.map((e) => e.notes.map((n) => n.fret)));
   } finally {
     stopAll();
     dir.remove();

@@ -32,6 +32,9 @@ export interface DocumentFiles {
   syncTitle(): Promise<void>;
   confirmDiscard(): Promise<boolean>;
   onCloseRequested(): Promise<void>;
+  // The unsaved flag that the host holds from an earlier life of the page,
+  // which a restore has read from what that page kept.
+  hostHolds(dirty: boolean): void;
 }
 
 export function createDocumentFiles(context: DocumentFilesContext): DocumentFiles {
@@ -171,5 +174,9 @@ export function createDocumentFiles(context: DocumentFilesContext): DocumentFile
     syncTitle,
     confirmDiscard,
     onCloseRequested,
+    hostHolds(dirty: boolean) {
+      lastSentDirty = dirty;
+      flagSent = true;
+    },
   };
 }

@@ -4,31 +4,16 @@
 // audio", which keeps the working state in the window's page storage across
 // a page reload (fresh audio for the song and the synthesizer alike).
 //
-// The same storage keeps the work as it changes, so that a page reloaded
-// after its process died (the host loads it again) gets the work back.
+// The start-up restore also brings back the work kept for after a crash
+// (keeping.ts).
 import type { EditorEngine } from '../core/core.ts';
 import type { SavedAudio } from '../core/types.ts';
+import { createKeeping, type EditingState } from './keeping.ts';
 import { fileNameOf } from './names.ts';
 import type { ShellContext, SongFlowsPart } from './parts.ts';
 import { failureText } from './shell-host.ts';
 
 export const reconnectKey = 'brindlet-reconnect';
-// The kept work: the editing state as JSON (a ReconnectSnapshot without its
-// file, or with `file` false when the document could not be kept), and the
-// document file text without white space under a key of its own, so that a
-// cursor move rewrites only the small part and the large one is stored
-// without escaping. The storage holds about five million characters: a
-// document of some 80,000 entries.
-export const keptStateKey = 'brindlet-kept-state';
-export const keptFileKey = 'brindlet-kept-file';
-// Up to this many entries the work is kept at once, inside the refresh that
-// changed it (a fifth of a millisecond); a larger document is kept after a
-// pause that grows with what keeping it costs, so that a burst of keys
-// serialises it once.
-export const keepAtOnceEntries = 500;
-export const keepPauseMs = 250;
-export const keptNotice = 'The page stopped and was reloaded; the work is back. Undo history starts fresh.';
-export const keptFailure = "Couldn't bring the work back after the page stopped: ";
 export const watchdogStepMs = 1000;
 // A gap longer than this between two watchdog ticks on the wall clock means
 // the page did not run: the machine slept, and the song's audio output may
@@ -37,21 +22,14 @@ export const watchdogStepMs = 1000;
 // no sleep, and rebuilding would only break off a song that plays on.
 export const sleepGapMs = 5000;
 
-export interface ReconnectSnapshot {
+// The document file text with the editing state of the moment.
+export interface ReconnectSnapshot extends EditingState {
   file: string;
-  path: string | null;
-  dirty: boolean;
-  cursor: number;
-  audioAt: number;
-  duration: number;
-  metronome: boolean;
-  countIn: boolean;
-  triplet: boolean;
-  tuplet: 5 | 6 | 7 | null;
 }
 
-export type SongFlowsContext = Pick<ShellContext, 'core' | 'engine' | 'host' | 'scoreView' | 'songPlayer' | 'refresh'> & {
-  files: { currentPath: string | null };
+export type SongFlowsContext = Pick<ShellContext, 'core' | 'engine' | 'host' | 'songPlayer' | 'refresh'> & {
+  scoreView: Pick<ShellContext['scoreView'], 'stop'> & Partial<Pick<ShellContext['scoreView'], 'settled'>>;
+  files: { currentPath: string | null; hostHolds?(dirty: boolean): void };
 };
 
 // What the flows reach of the page itself; the page's own unless given.
@@ -67,14 +45,14 @@ export interface SongFlowsPage {
   mediaDevices?: Pick<EventTarget, 'addEventListener'> | null;
 }
 
-type EditingState = Pick<ReconnectSnapshot, 'cursor' | 'duration' | 'metronome' | 'countIn' | 'triplet' | 'tuplet'>;
+type EditingModes = Pick<ReconnectSnapshot, 'cursor' | 'duration' | 'metronome' | 'countIn' | 'triplet' | 'tuplet'>;
 
 // Writes back the editing state a reconnect keeps. The engine's own
 // `restoreEditing` takes it at once with its rules (cursor clamped, triplet
 // and tuplet modes exclusive, a bad value refused with nothing written);
 // an engine without it takes the members one by one.
-function restoreEditing(engine: EditorEngine, state: EditingState): void {
-  const own = engine as EditorEngine & { restoreEditing?(state: EditingState): void };
+function restoreEditing(engine: EditorEngine, state: EditingModes): void {
+  const own = engine as EditorEngine & { restoreEditing?(state: EditingModes): void };
   if (own.restoreEditing) return own.restoreEditing(state);
   engine.cursor = state.cursor;
   engine.duration = state.duration;
@@ -148,7 +126,7 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
   }
 
   // The editing state a snapshot keeps besides the document file text.
-  function editingState(): Omit<ReconnectSnapshot, 'file'> {
+  function editingState(): EditingState {
     return {
       path: context.files.currentPath,
       dirty: engine.dirty,
@@ -202,58 +180,45 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
     refresh([done]);
   }
 
-  // Takes a stored text out of the storage: gone before anything else, so
-  // that a snapshot that fails (or takes the page down) is never tried again.
-  function take(key: string): string | null {
-    const text = storage().getItem(key);
-    if (text !== null) storage().removeItem(key);
-    return text;
-  }
+  const keeping = createKeeping({
+    engine,
+    host,
+    storage,
+    editingState,
+    restoreWork: restoreSnapshot,
+    refresh,
+    settled: async () => scoreView.settled?.(),
+    hostHolds: (dirty) => context.files.hostHolds?.(dirty),
+    clock: page.clock ?? (() => performance.now()),
+    now,
+  });
 
   async function restoreAfterReconnect(): Promise<boolean> {
-    let reconnect: string | null;
-    let state: string | null;
-    let file: string | null;
+    await keeping.prepare();
+    let reconnect: string | null = null;
     try {
-      reconnect = take(reconnectKey);
-      state = take(keptStateKey);
-      file = take(keptFileKey);
+      // Gone before anything else, so that a snapshot that fails to restore
+      // is never tried again.
+      reconnect = storage().getItem(reconnectKey);
+      if (reconnect !== null) storage().removeItem(reconnectKey);
     } catch {
-      keeping.start(false);
-      return false;
+      reconnect = null;
     }
-    if (reconnect) {
-      let back = false;
-      try {
-        const snapshot = JSON.parse(reconnect) as Partial<ReconnectSnapshot> | null;
-        await restoreSnapshot(snapshot, 'Audio reconnected. Undo history starts fresh.');
-        back = true;
-      } catch (e) {
-        refresh([`Couldn't restore after reconnecting: ${failureText(e)}`]);
-      }
-      // The work of a reconnect is kept at once: the page before it kept
-      // none after it stored its snapshot.
-      keeping.start(back);
+    if (!reconnect) return keeping.restore();
+    try {
+      const snapshot = JSON.parse(reconnect) as Partial<ReconnectSnapshot> | null;
+      await restoreSnapshot(snapshot, 'Audio reconnected. Undo history starts fresh.');
+    } catch (e) {
+      refresh([`Couldn't restore after reconnecting: ${failureText(e)}`]);
+      // The work the page kept before the reload is the newest there is.
+      await keeping.restore();
       return true;
     }
-    if (!state) {
-      keeping.start(false);
-      return false;
-    }
-    try {
-      const kept = JSON.parse(state) as Partial<Omit<ReconnectSnapshot, 'file'>> & { file?: false };
-      if (kept?.file === false || file === null) throw new Error('the document was too large to keep');
-      await restoreSnapshot({ ...kept, file }, keptNotice);
-    } catch (e) {
-      refresh([`${keptFailure}${failureText(e)}`]);
-    }
-    // Kept again only once something changes: a document that takes the
-    // page down as it is shown is not brought back over and over.
-    keeping.start(false);
+    // The page before the reload kept none of the work after it stored its
+    // snapshot.
+    keeping.startNow();
     return true;
   }
-
-  const keeping = keeper(engine, storage, editingState, page.clock ?? (() => performance.now()));
 
   function start(): void {
     const rebuildSong = () => {
@@ -278,82 +243,5 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
     restoreAfterReconnect,
     keepWork: () => keeping.note(),
     start,
-  };
-}
-
-// Keeps the work in the window storage as it changes. `note` runs at every
-// refresh and costs a comparison of small records unless the work changed;
-// nothing is kept before `start` (the start-up's restore runs first and must
-// find what the page before it kept).
-function keeper(
-  engine: EditorEngine,
-  storage: () => Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>,
-  editingState: () => Omit<ReconnectSnapshot, 'file'>,
-  clock: () => number,
-) {
-  let started = false;
-  // The work as the start-up left it: nothing is kept until it changes.
-  let waitFor: string | null = null;
-  // What was kept last: the state without the song position, and the mark of
-  // the document file text (document revision, unsaved-change count, song).
-  let keptState: string | null = null;
-  let keptMark: string | null = null;
-  // Set while the document is too large to keep: the entry count at which
-  // the storage refused it. A document no smaller is not serialised again.
-  let refusedAt: number | null = null;
-  let cost = 0;
-  let timer: ReturnType<typeof setTimeout> | undefined;
-
-  const stateOf = () => {
-    const { audioAt: _, ...rest } = editingState();
-    return JSON.stringify(rest);
-  };
-  const markOf = () => `${engine.revision} ${engine.changes} ${JSON.stringify(engine.savedAudio())}`;
-
-  function keep(): void {
-    timer = undefined;
-    const mark = markOf();
-    const state = editingState();
-    try {
-      if (mark !== keptMark && (refusedAt === null || engine.entryCount < refusedAt)) {
-        const begun = clock();
-        try {
-          storage().setItem(keptFileKey, engine.keptText());
-          refusedAt = null;
-        } catch {
-          // Over the storage's limit: say so rather than keep an older text.
-          storage().removeItem(keptFileKey);
-          refusedAt = engine.entryCount;
-        }
-        cost = clock() - begun;
-      }
-      keptMark = mark;
-      storage().setItem(keptStateKey, JSON.stringify(refusedAt !== null ? { ...state, file: false } : state));
-      keptState = stateOf();
-    } catch {
-      // The storage refuses even the small record; the next change tries again.
-      keptState = null;
-    }
-  }
-
-  return {
-    // `now`: keep the current work at once (the page before it kept none).
-    start(now: boolean): void {
-      started = true;
-      if (now) keep();
-      else waitFor = stateOf() + markOf();
-    },
-    note(): void {
-      if (!started || timer !== undefined) return;
-      if (waitFor !== null) {
-        if (stateOf() + markOf() === waitFor) return;
-        waitFor = null;
-      }
-      const documentChanged = markOf() !== keptMark;
-      if (!documentChanged && stateOf() === keptState) return;
-      if (documentChanged && (refusedAt !== null || engine.entryCount > keepAtOnceEntries))
-        timer = setTimeout(keep, Math.max(keepPauseMs, 8 * cost));
-      else keep();
-    },
   };
 }

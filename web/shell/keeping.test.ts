@@ -1,0 +1,376 @@
+import assert from 'node:assert/strict';
+import { afterEach, beforeEach, mock, test } from 'node:test';
+
+import { docOf, engineOf, useCore } from '../../tests/node/engine-fixture.ts';
+import { FakeDisk, fret, MemoryStorage, rig, type Rig, type RigOptions } from '../../tests/node/song-flows-rig.ts';
+import type { EditorEngine } from '../core/core.ts';
+import {
+  copyFailure,
+  copyPauseMs,
+  cutOffNotice,
+  heldInWindowNotice,
+  heldNotice,
+  keepAtOnceEntries,
+  keptBehindNotice,
+  keptFailure,
+  keptFileKey,
+  keptNotice,
+  keptStateKey,
+  keptTriesKey,
+  recoveredNotice,
+} from './keeping.ts';
+import { reconnectKey } from './song-flows.ts';
+
+useCore();
+beforeEach(() => {
+  mock.timers.reset();
+  mock.timers.enable({ apis: ['setInterval', 'setTimeout'] });
+});
+afterEach(() => mock.timers.reset());
+
+// Lets the host's answers in: the fake host answers at once, in promises.
+const answered = () => new Promise<void>((done) => setImmediate(done));
+const copy = '/data/org.brindlet.editor/work-4242.recovery';
+
+// A disk whose data folder holds this run's recovery copy, empty as the
+// host makes it.
+function dataDisk(): FakeDisk {
+  const disk = new FakeDisk();
+  disk.recovery = { copy, saves: [] };
+  disk.files.set(copy, '');
+  return disk;
+}
+
+// A page of a window whose earlier page kept its work in `storage`.
+async function startedPage(storage: MemoryStorage, options: RigOptions = {}): Promise<{ page: Rig; restored: boolean }> {
+  const page = rig({}, { ...options, page: { storage, ...options.page } });
+  const restored = await page.flows.restoreAfterReconnect();
+  return { page, restored };
+}
+
+const frets = (engine: EditorEngine) => engine.doc.tracks[0].entries.map((e) => e.notes[0]?.fret);
+
+// An engine whose kept texts are counted.
+function countingEngine(): { engine: EditorEngine; texts: () => number } {
+  const engine = engineOf({ platform: 'linux' });
+  let texts = 0;
+  const counted = new Proxy(engine, {
+    get(target, name) {
+      if (name === 'keptText')
+        return () => {
+          texts += 1;
+          return target.keptText();
+        };
+      const value = Reflect.get(target, name, target);
+      return typeof value === 'function' ? value.bind(target) : value;
+    },
+    set: (target, name, value) => Reflect.set(target, name, value, target),
+  });
+  return { engine: counted, texts: () => texts };
+}
+
+test('the work is kept as it changes and comes back after the page process died', async () => {
+  const storage = new MemoryStorage();
+  const { page: before, restored: found } = await startedPage(storage);
+  assert.equal(found, false);
+  assert.deepEqual([...storage.items.keys()], [], 'an unchanged fresh page keeps nothing');
+  before.engine.load(docOf([3, 5, 7]));
+  before.files.currentPath = '/tabs/riff.brindlet';
+  before.engine.key(fret('Digit9'));
+  before.flows.keepWork!();
+  before.engine.key(fret('ArrowLeft'));
+  before.engine.key(fret('ArrowLeft'));
+  before.engine.duration = 8;
+  before.flows.keepWork!();
+
+  const { page: after, restored } = await startedPage(storage);
+  assert.equal(restored, true);
+  assert.deepEqual(after.engine.doc, before.engine.doc, 'the document as of its last edit');
+  assert.equal(after.files.currentPath, '/tabs/riff.brindlet');
+  assert.equal(after.engine.cursor, 2);
+  assert.equal(after.engine.duration, 8);
+  assert.equal(after.engine.dirty, true);
+  assert.equal(after.files.held, true, 'the host holds the unsaved flag of the page before');
+  assert.deepEqual(after.notices, [[keptNotice]]);
+  assert.deepEqual(after.engine.undo(), ['Nothing to undo']);
+  assert.equal(storage.getItem(keptTriesKey), null, 'shown: no try is counted');
+});
+
+test('a page that ends again gets the same work back, before and after another edit', async () => {
+  const storage = new MemoryStorage();
+  const { page: first } = await startedPage(storage);
+  first.engine.key(fret('Digit3'));
+  first.flows.keepWork!();
+
+  // Ended again before anything changed, and again, and again.
+  for (let i = 0; i < 3; i++) {
+    const { page, restored } = await startedPage(storage);
+    page.flows.keepWork!();
+    assert.equal(restored, true);
+    assert.deepEqual(frets(page.engine), [3]);
+    assert.equal(page.engine.dirty, true);
+    assert.deepEqual(page.notices, [[keptNotice]]);
+  }
+  // After an edit, the edited work.
+  const { page: edited } = await startedPage(storage);
+  edited.engine.key(fret('Digit5'));
+  edited.flows.keepWork!();
+  const { page: last } = await startedPage(storage);
+  assert.deepEqual(frets(last.engine), [3, 5]);
+});
+
+test('a page that ends in the keeping pause brings back the unsaved flag and says the last changes are missing', async () => {
+  const storage = new MemoryStorage();
+  const large = docOf(Array.from({ length: keepAtOnceEntries + 1 }, (_, i) => i % 12));
+  const { page: before } = await startedPage(storage);
+  before.engine.load(large);
+  before.files.currentPath = '/tabs/long.brindlet';
+  before.flows.keepWork!();
+  mock.timers.tick(60000);
+  assert.equal(before.engine.dirty, false, 'opened: saved');
+  // A note, and the page ends before the pause is over.
+  before.engine.key(fret('Digit9'));
+  before.flows.keepWork!();
+
+  const { page: after } = await startedPage(storage);
+  assert.deepEqual(after.engine.doc, large, 'the text kept before the note');
+  assert.equal(after.engine.dirty, true, 'the window does not claim to be saved');
+  assert.equal(after.files.held, true);
+  assert.deepEqual(after.notices, [[keptBehindNotice]]);
+});
+
+test('work that takes the page down as it is shown is tried twice, then written to a file of its own', async () => {
+  const storage = new MemoryStorage();
+  const disk = dataDisk();
+  const { page: first } = await startedPage(storage, { disk });
+  first.engine.key(fret('Digit3'));
+  first.files.currentPath = '/tabs/riff.brindlet';
+  first.flows.keepWork!();
+  const never = () => new Promise<void>(() => {});
+  for (const tries of ['1', '2']) {
+    const { page } = await startedPage(storage, { disk, settled: never });
+    assert.deepEqual(frets(page.engine), [3]);
+    assert.equal(storage.getItem(keptTriesKey), tries);
+  }
+
+  const { page: third, restored } = await startedPage(storage, { disk, page: { now: () => Date.UTC(2025, 2, 12, 14, 2, 7) } });
+  assert.equal(restored, true);
+  assert.equal(third.engine.entryCount, 0, 'not shown again');
+  const held = [...disk.files.keys()].find((path) => path.includes('riff (kept '));
+  assert.ok(held, 'written to a file of its own');
+  assert.match(held, /^\/data\/org\.brindlet\.editor\/riff \(kept 2025-03-12 \d\d\.02\.07\)\.brindlet$/);
+  assert.equal(third.engine.openFile(disk.files.get(held)!), null);
+  assert.deepEqual(frets(third.engine), [3], 'the file holds the work');
+  assert.deepEqual(third.notices, [[heldNotice(held)]]);
+  assert.equal(third.files.held, true, 'the page says it is clean now that the work is in its file');
+  assert.equal(storage.getItem(keptStateKey), null);
+  assert.equal(storage.getItem(keptTriesKey), null);
+
+  // Without a data folder it stays in the window, and the close asks.
+  const kept = new MemoryStorage();
+  const { page: ahead } = await startedPage(kept);
+  ahead.engine.key(fret('Digit5'));
+  ahead.flows.keepWork!();
+  kept.setItem(keptTriesKey, '2');
+  const { page: stuck } = await startedPage(kept);
+  assert.equal(stuck.engine.entryCount, 0);
+  assert.equal(stuck.engine.dirty, true);
+  assert.deepEqual(stuck.notices, [[heldInWindowNotice]]);
+  stuck.engine.key(fret('Digit7'));
+  stuck.flows.keepWork!();
+  const { page: again } = await startedPage(kept, { page: {} });
+  assert.equal(again.engine.entryCount, 0, 'nothing was written over it');
+});
+
+test('a burst of keys on a large document keeps its text once, after a pause', async () => {
+  const storage = new MemoryStorage();
+  const { engine, texts } = countingEngine();
+  const { page: r } = await startedPage(storage, { engine });
+  r.engine.load(docOf(Array.from({ length: keepAtOnceEntries + 1 }, (_, i) => i % 12)));
+  for (let i = 0; i < 50; i++) {
+    r.engine.key(fret(i % 2 === 0 ? 'Digit3' : 'ArrowLeft'));
+    r.flows.keepWork!();
+  }
+  assert.equal(texts(), 0, 'nothing serialised on the key path');
+  mock.timers.tick(60000);
+  assert.equal(texts(), 1);
+  const { page: kept } = await startedPage(storage);
+  assert.deepEqual(kept.engine.doc, r.engine.doc);
+  assert.equal(kept.engine.cursor, r.engine.cursor);
+  assert.deepEqual(kept.notices, [[keptNotice]]);
+
+  // A small document is kept inside the refresh that changed it.
+  const small = countingEngine();
+  const { page: s } = await startedPage(new MemoryStorage(), { engine: small.engine });
+  s.engine.key(fret('Digit3'));
+  s.flows.keepWork!();
+  assert.equal(small.texts(), 1);
+  s.engine.key(fret('ArrowLeft'));
+  s.flows.keepWork!();
+  assert.equal(small.texts(), 1, 'a caret move keeps only the small record');
+});
+
+test('unsaved work goes to the recovery copy after a pause, off the key path, and the copy is emptied once saved', async () => {
+  const disk = dataDisk();
+  const { engine, texts } = countingEngine();
+  const { page } = await startedPage(new MemoryStorage(), { disk, engine });
+  assert.equal(disk.recoveryCalls, 1);
+  page.files.currentPath = '/tabs/riff.brindlet';
+  page.engine.load(docOf(Array.from({ length: keepAtOnceEntries + 1 }, () => 2)));
+  page.engine.key(fret('Digit3'));
+  page.flows.keepWork!();
+  page.engine.key(fret('Digit5'));
+  page.flows.keepWork!();
+  assert.deepEqual(disk.writes, [], 'nothing written at once');
+  assert.equal(texts(), 0);
+  mock.timers.tick(copyPauseMs);
+  await answered();
+  assert.deepEqual(disk.writes, [copy]);
+  assert.equal(texts(), 1, 'one text for the storage and the copy');
+  const written = disk.files.get(copy)!;
+  const head = JSON.parse(written.slice(0, written.indexOf('\n')));
+  assert.equal(head.path, '/tabs/riff.brindlet');
+  assert.equal(head.dirty, true);
+  assert.equal(written.slice(written.indexOf('\n') + 1), page.engine.keptText());
+
+  // A caret move is no reason to write the copy again; the save empties it.
+  page.engine.key(fret('ArrowLeft'));
+  page.flows.keepWork!();
+  mock.timers.tick(60000);
+  await answered();
+  assert.equal(disk.writes.length, 1);
+  page.engine.markSaved();
+  page.flows.keepWork!();
+  mock.timers.tick(0);
+  await answered();
+  assert.equal(disk.files.get(copy), '');
+});
+
+test('a copy that cannot be written is said once, and tried again after the next change', async () => {
+  const disk = dataDisk();
+  disk.failing = { prefix: copy, error: 'No space left on device (os error 28)' };
+  const { page } = await startedPage(new MemoryStorage(), { disk });
+  for (const key of ['Digit3', 'Digit5']) {
+    page.engine.key(fret(key));
+    page.flows.keepWork!();
+    mock.timers.tick(60000);
+    await answered();
+  }
+  assert.deepEqual(page.notices, [[`${copyFailure}No space left on device (os error 28)`]]);
+  disk.failing = null;
+  page.engine.key(fret('Digit7'));
+  page.flows.keepWork!();
+  mock.timers.tick(60000);
+  await answered();
+  assert.ok(disk.files.get(copy)!.length > 0);
+});
+
+test('the next run brings back the unsaved work an ended run left in its copy, and keeps it in its window', async () => {
+  const disk = dataDisk();
+  const { page: ended } = await startedPage(new MemoryStorage(), { disk });
+  ended.engine.load(docOf([3, 5]));
+  ended.files.currentPath = '/tabs/riff.brindlet';
+  ended.engine.key(fret('Digit7'));
+  ended.flows.keepWork!();
+  mock.timers.tick(copyPauseMs);
+  await answered();
+  const head = JSON.parse(disk.files.get(copy)!.split('\n')[0]);
+
+  // The program starts again: a new window with empty storage; the host has
+  // made the copy the new run's own.
+  const storage = new MemoryStorage();
+  const { page: next, restored } = await startedPage(storage, { disk });
+  assert.equal(restored, true);
+  assert.deepEqual(frets(next.engine), [3, 5, 7]);
+  assert.equal(next.files.currentPath, '/tabs/riff.brindlet');
+  assert.equal(next.engine.dirty, true);
+  assert.equal(next.files.held, null, 'a new run\'s host holds no flag');
+  assert.deepEqual(next.notices, [[recoveredNotice('/tabs/riff.brindlet', new Date(head.at))]]);
+  assert.match(
+    next.notices[0][0],
+    /^Brindlet ended before riff\.brindlet was saved; its unsaved work of \d\d:\d\d is back\. Mod\+S saves it, Mod\+N discards it\.$/,
+  );
+  assert.ok(storage.getItem(keptFileKey), 'kept in the window at once');
+  const writes = disk.writes.length;
+  mock.timers.tick(60000);
+  await answered();
+  assert.equal(disk.writes.length, writes, 'the copy already holds it');
+});
+
+test('a document too large for the window storage comes back from the copy, or from its file once saved', async () => {
+  const storage = new MemoryStorage();
+  storage.limit = 600;
+  const disk = dataDisk();
+  const long = docOf([3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9, 10, 12, 2, 3, 5, 7, 9]);
+  const { page: before } = await startedPage(storage, { disk });
+  before.engine.load(long);
+  before.engine.key(fret('Digit3'));
+  before.flows.keepWork!();
+  mock.timers.tick(60000);
+  await answered();
+  assert.equal(storage.getItem(keptFileKey), null, 'too large for the storage');
+
+  const { page: after } = await startedPage(storage, { disk });
+  assert.deepEqual(after.engine.doc, before.engine.doc, 'from the recovery copy');
+  assert.equal(after.engine.dirty, true);
+  assert.deepEqual(after.notices, [[keptNotice]]);
+
+  // Saved, the work is its file.
+  disk.files.set('/tabs/long.brindlet', after.engine.fileText());
+  after.files.currentPath = '/tabs/long.brindlet';
+  after.engine.markSaved();
+  after.flows.keepWork!();
+  mock.timers.tick(60000);
+  await answered();
+  const { page: saved } = await startedPage(storage, { disk });
+  assert.deepEqual(saved.engine.doc, before.engine.doc);
+  assert.equal(saved.engine.dirty, false);
+  assert.equal(saved.files.currentPath, '/tabs/long.brindlet');
+
+  // Unsaved, with neither storage nor copy: said, and still unsaved.
+  const bare = new MemoryStorage();
+  bare.limit = 600;
+  const { page: lost } = await startedPage(bare);
+  lost.engine.load(long);
+  lost.engine.key(fret('Digit3'));
+  lost.flows.keepWork!();
+  mock.timers.tick(60000);
+  const { page: gone } = await startedPage(bare);
+  assert.deepEqual(gone.notices, [[`${keptFailure}the document was too large to keep`]]);
+  assert.equal(gone.engine.entryCount, 0);
+  assert.equal(gone.engine.dirty, true, 'the window does not claim to be saved');
+});
+
+test('saves that a crash cut off are told at the start', async () => {
+  const disk = dataDisk();
+  const saves = [
+    { path: '/ro/riff.brindlet', restored: true, kept: null },
+    { path: '/ro/song.brindlet', restored: false, kept: '/data/org.brindlet.editor/song (before a cut-off save).brindlet' },
+    { path: '/ro/gone.brindlet', restored: false, kept: null },
+  ];
+  disk.recovery = { copy, saves };
+  const { page } = await startedPage(new MemoryStorage(), { disk });
+  assert.deepEqual(page.notices, [
+    [
+      'The save of riff.brindlet was cut off when Brindlet ended; the file is back as it was before.',
+      'The save of song.brindlet was cut off when Brindlet ended; the file was changed since, and what it held before is in /data/org.brindlet.editor/song (before a cut-off save).brindlet',
+      'The save of gone.brindlet was cut off when Brindlet ended; what the file held before could not be brought back.',
+    ],
+  ]);
+  assert.deepEqual(page.notices[0], saves.map(cutOffNotice));
+});
+
+test('after "Reconnect audio" the work is kept at once', async () => {
+  const storage = new MemoryStorage();
+  const before = rig({}, { page: { storage } });
+  before.engine.load(docOf([3, 5, 7]));
+  before.engine.cursor = 2;
+  await before.flows.reconnectAudio();
+  assert.ok(storage.getItem(reconnectKey));
+  const { page: after } = await startedPage(storage);
+  assert.ok(storage.getItem(keptStateKey), 'kept by the restore itself');
+  const { page: again } = await startedPage(storage);
+  assert.deepEqual(again.engine.doc, after.engine.doc);
+  assert.equal(again.engine.cursor, 2);
+  assert.deepEqual(again.notices.at(-1), [keptNotice]);
+});
