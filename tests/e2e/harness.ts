@@ -75,6 +75,8 @@ export interface Run {
   // The exit code; the process is killed (by its id) when it outlives `ms`.
   exited: (ms: number) => Promise<number | null>;
   alive: () => boolean;
+  // How it ended: its exit code or the signal that ended it.
+  ending: () => string;
   // Ends the program by its id when it still runs.
   stop: () => void;
 }
@@ -102,6 +104,7 @@ export function startProgram(program: string, env: Record<string, string | undef
     child,
     stderr: () => stderr,
     alive,
+    ending: () => `the program ended with ${child.signalCode ?? `exit code ${child.exitCode}`}`,
     stop() {
       if (child.pid && alive()) process.kill(child.pid, 'SIGKILL');
     },
@@ -241,7 +244,7 @@ export class Desk {
   }
 
   private alive(): void {
-    if (!this.run.alive()) throw new Error(`the program ended; stderr:\n${this.run.stderr()}`);
+    if (!this.run.alive()) throw new Error(`${this.run.ending()}; stderr:\n${this.run.stderr()}`);
   }
 
   // The first window for which `pick` answers true.

@@ -151,7 +151,7 @@ test('a save in place that the end of the host cut off leaves the file whole, an
             break watch;
           }
         }
-        if (!first.alive()) throw new Error(`the program ended; stderr:\n${first.stderr()}`);
+        if (!first.alive()) throw new Error(`${first.ending()}; stderr:\n${first.stderr()}`);
         // The save was done before its record was seen: the window says so.
         if ((await desk.title(main.id)) === `long.brindlet${titleEnd}`) break;
       }
