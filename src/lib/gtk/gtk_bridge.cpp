@@ -90,26 +90,26 @@ gboolean onCall(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
     webkit_script_message_reply_return_error_message(reply, "malformed host call: not a text");
     return TRUE;
   }
-  JSCContext* js = jsc_value_get_context(message);
+  shell.watchScriptContext(jsc_value_get_context(message));
   Reply answer;
   try {
-    answer = [reply, js](Answer a) {
+    answer = [reply, &shell](Answer a) {
       auto* text = new std::string(encodeBridgeReply(std::move(a)));
       // Taken by its length: a text answer may hold NUL bytes.
       GBytes* bytes = g_bytes_new_with_free_func(
           text->data(), text->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, text);
+      JSCContext* js = shell.answerContext();
       JSCValue* value = jsc_value_new_string_from_bytes(js, bytes);
       g_bytes_unref(bytes);
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
-      webkit_script_message_reply_unref(reply);
       g_object_unref(js);
+      webkit_script_message_reply_unref(reply);
     };
   } catch (...) {
     webkit_script_message_reply_return_error_message(reply, "not enough memory");
     return TRUE;
   }
-  g_object_ref(js);
   webkit_script_message_reply_ref(reply);
   gchar* text = jsc_value_to_string(message);
   // The call is read before handleBridgeCall returns; nothing keeps the text.

@@ -35,6 +35,21 @@ void onDestroy(GtkWidget*, gpointer data) { static_cast<GtkShell*>(data)->onWind
 
 }  // namespace
 
+GtkShell::~GtkShell() { watchScriptContext(nullptr); }
+
+void GtkShell::watchScriptContext(JSCContext* context) {
+  if (context == watchedContext_) return;
+  if (watchedContext_)
+    g_object_remove_weak_pointer(G_OBJECT(watchedContext_), reinterpret_cast<gpointer*>(&watchedContext_));
+  watchedContext_ = context;
+  if (watchedContext_)
+    g_object_add_weak_pointer(G_OBJECT(watchedContext_), reinterpret_cast<gpointer*>(&watchedContext_));
+}
+
+JSCContext* GtkShell::answerContext() {
+  return watchedContext_ ? JSC_CONTEXT(g_object_ref(watchedContext_)) : jsc_context_new();
+}
+
 bool GtkShell::isAppPage(const char* uri) const {
   if (!uri) return false;
   std::string_view u(uri);

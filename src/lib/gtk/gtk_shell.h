@@ -19,6 +19,7 @@ class GtkShell final : public Shell, public Platform {
   GtkShell() = default;
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
+  ~GtkShell() override;
 
   // Shell
   Platform& platform() override { return *this; }
@@ -42,6 +43,15 @@ class GtkShell final : public Shell, public Platform {
   AppContext& context() { return *context_; }
   HostContext& host() { return *host_; }
   WebKitWebView* view() { return view_; }
+  // The script context in which the web view handed over a host call. The
+  // shell watches it and never keeps it: the web view lets it go after some
+  // idle seconds, and one that outlived it would be a second script engine
+  // beside the one the web view makes next, which the engine does not bear.
+  void watchScriptContext(JSCContext* context);
+  // The script context in which to make an answer (the caller drops it once
+  // the answer is given): the web view's while it keeps one, else a fresh
+  // one that goes with the answer, as for a dialog answered after a long wait.
+  JSCContext* answerContext();
   // Whether a page of this address may call the host.
   bool isAppPage(const char* uri) const;
   void onWindowDestroyed();
@@ -51,6 +61,8 @@ class GtkShell final : public Shell, public Platform {
   HostContext* host_ = nullptr;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  // Cleared by the toolkit when the web view lets the context go.
+  JSCContext* watchedContext_ = nullptr;
   int exitCode_ = 0;
   bool exiting_ = false;
 };

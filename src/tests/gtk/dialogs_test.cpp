@@ -3,8 +3,6 @@
 // has run through, never from inside it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "gtk_shell.h"
 
 namespace brindlet::gtk {
@@ -53,12 +51,3 @@ TEST(GtkDialogs, AFileDialogIsDestroyedOnlyOnceItsResponseHasRunThrough) {
 
 }  // namespace
 }  // namespace brindlet::gtk
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "no display: DISPLAY must name an X server\n");
-    return 1;
-  }
-  return RUN_ALL_TESTS();
-}
