@@ -62,8 +62,9 @@ export interface SongFlowsPart {
   loadSong(path: string, saved?: SavedAudio): Promise<void>;
   reconnectAudio(): Promise<void>;
   restoreAfterReconnect(): Promise<boolean>;
-  // Keeps the work in the window storage for a page reloaded after its
-  // process died; run by every refresh.
+  // Keeps the work for after a crash: in the window storage for a page
+  // reloaded after its process died, in the recovery copy for a program
+  // started again; run by every refresh.
   keepWork?(): void;
   // The watchdog timer and the media-device listener.
   start(): void;
