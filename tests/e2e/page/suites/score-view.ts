@@ -213,6 +213,32 @@ test('a moved cursor redraws the caret without a render; one changed finger mark
   page.view.onCursorMoved(() => {});
 });
 
+test('a window of a long score that moves onto the same score text is drawn anew, numbered from its own first bar', async () => {
+  // Bars all alike: the window of bars 301–2300 and that of 501–2500 read the same text.
+  const model = page.core.buildViewModel(bassDoc(Array.from({ length: 2500 }, () => quarters([3, 3, 3, 3])).flat()));
+  const numbersInView = () => {
+    const scroller = page.element;
+    const origin = scroller.getBoundingClientRect().top;
+    return [...scroller.querySelectorAll('.at-surface svg text')]
+      .filter((t) => {
+        const box = t.getBoundingClientRect();
+        return box.top >= origin && box.bottom <= origin + scroller.clientHeight;
+      })
+      .map((t) => Number((t.textContent ?? '').trim()))
+      .filter((n) => n > 100);
+  };
+  await show(model, 1300 * 4);
+  assert.deepEqual(page.view.shownBars(), { first: 300, count: 2000, total: 2500 });
+  const count = renders();
+  await show(model, 2250 * 4);
+  assert.deepEqual(page.view.shownBars(), { first: 500, count: 2000, total: 2500 }, 'the window moved');
+  assert.equal(renders(), count + 1, 'the moved window is drawn');
+  await until('the bar numbers at the caret', () => numbersInView().length > 0);
+  assert.ok(numbersInView().includes(2251), `the caret's bar number among ${numbersInView()}`);
+  await show(page.core.buildViewModel(bassDoc(quarters([3, 5]))), 0);
+  assert.equal(page.view.shownBars(), null, 'a short score is shown whole');
+}, { timeoutMs: 300000 });
+
 test('shows in a burst: the first renders at once, the newest at the next frame, whose end draws the overlay', async () => {
   await show(page.core.buildViewModel(bassDoc(quarters([0]))), 0);
   const fretShown = () => page.api.score!.tracks[0].staves[0].bars[0].voices[0].beats[0].notes[0].fret;
