@@ -7,6 +7,7 @@ import type * as AlphaTab from '@coderline/alphatab';
 
 import type { EntryRange, FingerMark, FingerStack, ScoreViewModel } from '../core/types.ts';
 import { exportGuitarPro, type AlphaTabModule } from '../document/guitar-pro.ts';
+import { restAudioBetweenPlays } from './audio-rest.ts';
 import { clearOldPictures, drawBlocksInView } from './blocks.ts';
 import { createOverlay, drawOverlay } from './caret.ts';
 import { fingerRoom, placeFingerMarks } from './fingering.ts';
@@ -383,6 +384,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
 
   api.playerReady.on(() => {
     playerReady = true;
+    restAudioBetweenPlays(api, isPlaying);
     ready();
   });
   api.resize.on(() => queue.relayoutStarted());
