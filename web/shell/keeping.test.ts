@@ -142,6 +142,44 @@ test('a page that ends in the keeping pause brings back the unsaved flag and say
   assert.deepEqual(after.notices, [[keptBehindNotice]]);
 });
 
+test('a page that ends before an opened long document was kept brings back its file, never the work it replaced', async () => {
+  const large = docOf(Array.from({ length: keepAtOnceEntries + 1 }, (_, i) => i % 12));
+  const cases = [
+    { name: 'a fresh window', before: null, file: true },
+    { name: 'after other work was kept', before: [3, 5], file: true },
+    { name: 'its file gone since', before: [3, 5], file: false },
+  ];
+  for (const c of cases) {
+    const storage = new MemoryStorage();
+    const disk = dataDisk();
+    if (c.file) disk.files.set('/tabs/long.brindlet', core.serializeDocument(large));
+    const { page: before } = await startedPage(storage, { disk });
+    if (c.before) {
+      before.engine.load(docOf(c.before));
+      before.engine.key(fret('Digit7'));
+      before.flows.keepWork!();
+    }
+    // Opened, then a note at once: the page ends in the pause.
+    before.engine.load(large);
+    before.files.currentPath = '/tabs/long.brindlet';
+    before.flows.keepWork!();
+    before.engine.key(fret('Digit9'));
+    before.flows.keepWork!();
+
+    const { page: after } = await startedPage(storage, { disk });
+    assert.equal(after.engine.dirty, true, `${c.name}: the window does not claim to be saved`);
+    if (c.file) {
+      assert.deepEqual(after.engine.doc, large, `${c.name}: the file, without the note`);
+      assert.equal(after.files.currentPath, '/tabs/long.brindlet', c.name);
+      assert.deepEqual(after.notices, [[keptBehindNotice]], c.name);
+    } else {
+      assert.equal(after.engine.entryCount, 0, `${c.name}: nothing of the other work`);
+      assert.equal(after.files.currentPath, null, `${c.name}: a save does not write over the path`);
+      assert.match(after.notices[0][0], new RegExp(`^${keptFailure}`), c.name);
+    }
+  }
+});
+
 test('work that takes the page down as it is shown is tried twice, then written to a file of its own', async () => {
   const storage = new MemoryStorage();
   const disk = dataDisk();

@@ -94,18 +94,25 @@ export interface EditingState {
   tuplet: 5 | 6 | 7 | null;
 }
 
-// What the storage keeps besides the document text: the version of the
-// work, raised by every change of the document, and the version of the text
-// kept beside it (null when none could be kept). A text older than the work
-// means its last changes were made while its keeping waited for a pause.
-export interface KeptState extends EditingState {
+// The versions of the work: raised by every change of the document, and
+// the last one at which the work was saved (its file held it) or new. A
+// kept text older than that is of a document the work replaced, never its
+// base; the file is.
+interface Versions {
   version: number;
+  cleanVersion: number;
+}
+
+// What the storage keeps besides the document text: the versions of the
+// work and of the text kept beside it (null when none is kept). A text older
+// than the work means its last changes were made while its keeping waited
+// for a pause.
+export interface KeptState extends EditingState, Versions {
   textVersion: number | null;
 }
 
 // The first line of the recovery copy; the document text follows it.
-export interface CopyHead extends EditingState {
-  version: number;
+export interface CopyHead extends EditingState, Versions {
   // When it was written, in milliseconds since the epoch.
   at: number;
 }
@@ -170,6 +177,7 @@ export function createKeeping(context: KeepingContext): Keeping {
 
   // The work's version and the document it counts.
   let version = 0;
+  let cleanVersion = 0;
   let lastMark: string | null = null;
   const markOf = () => `${engine.revision} ${engine.changes} ${JSON.stringify(engine.savedAudio())}`;
   // The document text of the current version, made once for the storage
@@ -188,7 +196,7 @@ export function createKeeping(context: KeepingContext): Keeping {
   let timer: ReturnType<typeof setTimeout> | undefined;
 
   function writeState(): void {
-    const state: KeptState = { ...context.editingState(), version, textVersion };
+    const state: KeptState = { ...context.editingState(), version, cleanVersion, textVersion };
     const { audioAt: _, ...compared } = state;
     const text = JSON.stringify(compared);
     if (text === keptState) return;
@@ -256,7 +264,7 @@ export function createKeeping(context: KeepingContext): Keeping {
     copyTimer = undefined;
     const wanted = copyWanted();
     if (copyPath === null || wanted === copyVersion) return;
-    const head: CopyHead = { ...context.editingState(), version, at: context.now() };
+    const head: CopyHead = { ...context.editingState(), version, cleanVersion, at: context.now() };
     // Saved or discarded: the copy is emptied at once; the host removes it
     // when the program ends.
     const contents = wanted === null ? '' : `${JSON.stringify(head)}\n${textNow()}`;
@@ -284,22 +292,26 @@ export function createKeeping(context: KeepingContext): Keeping {
       lastMark = mark;
       version += 1;
     }
+    if (!engine.dirty) cleanVersion = version;
     noteStorage();
     noteCopy();
   }
 
-  // Starts keeping the work as it stands, whose version is `from`; when the
-  // storage already holds it, nothing is written until it changes.
-  function start(from: number, storageHolds: boolean): void {
+  // Starts keeping the work as it stands, whose versions are `from` and
+  // `clean` (the work's own when it is saved). What the storage holds:
+  // 'text', the work itself, or 'nothing' of it, and either way nothing is
+  // written until the work changes; or 'stale', and the work is kept at once.
+  function start(from: number, clean: number, storage: 'text' | 'nothing' | 'stale'): void {
     version = from;
+    cleanVersion = engine.dirty ? Math.min(clean, from) : from;
     lastMark = markOf();
     started = true;
-    if (storageHolds) {
-      textVersion = version;
-      const { audioAt: _, ...compared }: KeptState = { ...context.editingState(), version, textVersion };
-      keptState = JSON.stringify(compared);
-    } else {
+    if (storage === 'stale') {
       keepText();
+    } else {
+      textVersion = storage === 'text' ? version : null;
+      const { audioAt: _, ...compared }: KeptState = { ...context.editingState(), version, cleanVersion, textVersion };
+      keptState = JSON.stringify(compared);
     }
     noteCopy();
   }
@@ -366,21 +378,29 @@ export function createKeeping(context: KeepingContext): Keeping {
     if (!work) {
       // A fresh window: nothing is kept until something changes.
       copyVersion = copyPath === null ? undefined : null;
-      start(0, true);
+      start(0, 0, 'nothing');
       return false;
     }
     const workVersion = Number(work.version) || 0;
+    const clean = work.dirty === true ? Math.min(Number(work.cleanVersion) || 0, workVersion) : workVersion;
     const from = Math.max(workVersion, ...texts.map((t) => t.version));
-    // Saved work that was not kept is the file it was saved to.
-    if (texts.length === 0 && work.dirty !== true && typeof work.path === 'string') {
+    // Texts kept of the document that the work replaced are no part of it.
+    const ours = texts.filter((t) => t.version >= clean);
+    // Work whose changes since its file held it were not kept is that file.
+    if (ours.length === 0 && typeof work.path === 'string') {
       try {
-        texts.push({ version: from, text: await host.invoke<string>('read_text', { path: work.path }), source: 'file' });
+        ours.push({ version: clean, text: await host.invoke<string>('read_text', { path: work.path }), source: 'file' });
       } catch {
         // Reported below as work that could not be kept.
       }
     }
-    const newest = texts.sort((a, b) => b.version - a.version)[0];
+    const newest = ours.sort((a, b) => b.version - a.version)[0];
     if (inWindow) context.hostHolds?.(work.dirty === true);
+    if (!newest && work.dirty !== true && typeof work.path !== 'string') {
+      // A new document, kept before it held anything.
+      start(from, from, 'nothing');
+      return false;
+    }
 
     const tries = Number(readStorage(keptTriesKey)) || 0;
     if (newest && tries >= 2) return held(work, newest.text, from);
@@ -388,7 +408,7 @@ export function createKeeping(context: KeepingContext): Keeping {
       // The unsaved work is gone, but the window does not claim otherwise.
       engine.dirty = work.dirty === true;
       refresh([`${keptFailure}the document was too large to keep`]);
-      start(from, true);
+      start(from, clean, 'nothing');
       return true;
     }
     const behind = newest.version < workVersion;
@@ -410,7 +430,7 @@ export function createKeeping(context: KeepingContext): Keeping {
     }
     if (copy) copyVersion = Number(copy.head.version);
     // Work that came from elsewhere than the storage is kept there at once.
-    start(from, !shown || (newest.source === 'storage' && !behind));
+    start(from, clean, shown && (newest.source !== 'storage' || behind) ? 'stale' : 'text');
     if (shown && !inWindow) void offer(work.path ?? null, new Date(Number(work.at) || context.now()));
     return true;
   }
@@ -449,7 +469,7 @@ export function createKeeping(context: KeepingContext): Keeping {
     }
     writeTries(0);
     refresh([heldNotice(file)]);
-    start(from, true);
+    start(from, from, 'nothing');
     return true;
   }
 
@@ -468,7 +488,7 @@ export function createKeeping(context: KeepingContext): Keeping {
     restore,
     startNow() {
       const state = parsed<KeptState>(readStorage(keptStateKey));
-      start((Number(state?.version) || 0) + 1, false);
+      start((Number(state?.version) || 0) + 1, Number(state?.cleanVersion) || 0, 'stale');
     },
     note,
   };
