@@ -10,8 +10,8 @@ import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileS
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import type { Core } from '../../web/core/core.ts';
 import { loadCore } from '../node/load-core.ts';
+import { copiedFrets, fretsOf, longDocument } from './documents.ts';
 import {
   dataFolderOf,
   Desk,
@@ -27,19 +27,6 @@ import {
 } from './harness.ts';
 
 const server = useXServer(program);
-
-type Saved = { doc: { tracks: { entries: { notes: { fret: number }[] }[] }[] } };
-const fretsOf = (text: string) =>
-  (JSON.parse(text) as Saved).doc.tracks[0].entries.map((e) => e.notes.map((n) => n.fret));
-
-// The frets of the work in a recovery copy: its first line is the editing
-// state, the rest the document; nothing for an empty copy.
-function copiedFrets(copy: string): number[][] | undefined {
-  if (!existsSync(copy)) return undefined;
-  const text = readFileSync(copy, 'utf8');
-  const line = text.indexOf('\n');
-  return line < 0 ? undefined : fretsOf(text.slice(line + 1));
-}
 
 // Kills the host, and its page process should it outlive it.
 async function killHost(run: Run): Promise<void> {
@@ -120,13 +107,6 @@ test('unsaved work comes back at the next start after the host was killed, offer
     dir.remove();
   }
 });
-
-// A document of `count` entries, each a fret on the lowest string.
-function longDocument(core: Core, count: number): string {
-  const doc = core.newDocument();
-  doc.tracks[0].entries = Array.from({ length: count }, (_, i) => ({ notes: [{ string: 0, fret: i % 12, tech: [] }], duration: 8 }));
-  return core.serializeDocument(doc);
-}
 
 test('a save in place that the end of the host cut off leaves the file whole, and the work comes back', { timeout: 900000 }, async (t) => {
   const dir = tempFolder();

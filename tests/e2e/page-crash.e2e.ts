@@ -6,12 +6,25 @@
 // anything changed, with a dialog open, with the palette open, after another
 // edit, and in the pause in which a long document waits to be kept.
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { loadCore } from '../node/load-core.ts';
-import { Desk, program, sleep, startAtHome, stopAll, tempFolder, titleEnd, useXServer, webProcessOf } from './harness.ts';
+import { copiedFrets, fretsIn, fretsOf, longDocument } from './documents.ts';
+import {
+  dataFolderOf,
+  Desk,
+  program,
+  sleep,
+  startAtHome,
+  stopAll,
+  tempFolder,
+  titleEnd,
+  useXServer,
+  waitFor,
+  webProcessOf,
+} from './harness.ts';
 
 const server = useXServer(program);
 
@@ -43,10 +56,6 @@ async function backAs(desk: Desk, main: string, title: string): Promise<void> {
   await titlesUntil(desk, main, 120000, (shown) => shown === title);
   assert.ok(desk.run.alive(), 'the program runs on');
 }
-
-type Saved = { doc: { tracks: { entries: { notes: { fret: number }[] }[] }[] } };
-const frets = (path: string) =>
-  (JSON.parse(readFileSync(path, 'utf8')) as Saved).doc.tracks[0].entries.map((e) => e.notes.map((n) => n.fret));
 
 // The close asks about the unsaved work; Escape answers Cancel.
 async function closeAsks(desk: Desk, main: string): Promise<void> {
@@ -83,7 +92,7 @@ test('work survives the end of the web view’s page process, however often it e
     // third. The path is back: the save asks for none.
     await desk.keys(main.id, '2', 'ctrl+s');
     await desk.titled(`riff.brindlet${titleEnd}`, 60000);
-    assert.deepEqual(frets(file), [[3], [9], [2]], 'the document of the last edit, with the cursor where it was');
+    assert.deepEqual(fretsIn(file), [[3], [9], [2]], 'the document of the last edit, with the cursor where it was');
 
     // With the save dialog open, then with the palette open after the old
     // dialog was answered: the work comes back each time.
@@ -98,7 +107,7 @@ test('work survives the end of the web view’s page process, however often it e
     await backAs(desk, main.id, `● riff.brindlet${titleEnd}`);
     await desk.keys(main.id, 'ctrl+s');
     await desk.titled(`riff.brindlet${titleEnd}`, 60000);
-    assert.deepEqual(frets(file), [[3], [9], [2], [5]]);
+    assert.deepEqual(fretsIn(file), [[3], [9], [2], [5]]);
 
     // An edit after the restores is brought back too, and the close asks.
     await desk.keys(main.id, '7');
@@ -107,7 +116,7 @@ test('work survives the end of the web view’s page process, however often it e
     await closeAsks(desk, main.id);
     await desk.keys(main.id, 'ctrl+s');
     await desk.titled(`riff.brindlet${titleEnd}`, 60000);
-    assert.deepEqual(frets(file), [[3], [9], [2], [5], [7]]);
+    assert.deepEqual(fretsIn(file), [[3], [9], [2], [5], [7]]);
   } finally {
     stopAll();
     dir.remove();
@@ -118,10 +127,9 @@ test('a page that ends in the pause in which a long document waits to be kept ke
   const dir = tempFolder();
   try {
     const core = await loadCore();
-    const doc = core.newDocument();
-    doc.tracks[0].entries = Array.from({ length: 4000 }, (_, i) => ({ notes: [{ string: 0, fret: i % 12, tech: [] }], duration: 8 }));
+    const text = longDocument(core, 4000);
     const file = join(dir.path, 'long.brindlet');
-    writeFileSync(file, core.serializeDocument(doc));
+    writeFileSync(file, text);
 
     const run = startAtHome(server(), dir.path);
     const desk = new Desk(server(), run);
@@ -141,9 +149,43 @@ test('a page that ends in the pause in which a long document waits to be kept ke
     // whole, and saved to its own path.
     await desk.keys(main.id, 'ctrl+s');
     await desk.titled(`long.brindlet${titleEnd}`, 120000);
-    const entries = frets(file);
+    const entries = fretsIn(file);
     assert.ok(entries.length === 4000 || entries.length === 4001, `${entries.length} entries`);
-    assert.deepEqual(entries.slice(0, 4000), doc.tracks[0].entries.map((e) => e.notes.map((n) => n.fret)));
+    assert.deepEqual(entries.slice(0, 4000), fretsOf(text));
+  } finally {
+    stopAll();
+    dir.remove();
+  }
+});
+
+test('a document too large for the window storage comes back from the recovery copy', { timeout: 900000 }, async () => {
+  const dir = tempFolder();
+  try {
+    // Some 5.7 million characters kept: over the storage's five million.
+    const count = 100000;
+    const file = join(dir.path, 'big.brindlet');
+    writeFileSync(file, longDocument(await loadCore(), count));
+    const run = startAtHome(server(), dir.path);
+    const desk = new Desk(server(), run);
+    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
+    await desk.keys(main.id, 'ctrl+o');
+    await desk.answerFileDialog(main.id, file);
+    await desk.titled(`big.brindlet${titleEnd}`, 300000);
+
+    await desk.keys(main.id, '9');
+    await desk.titled(`● big.brindlet${titleEnd}`, 120000);
+    const copy = join(dataFolderOf(dir.path), `work-${run.child.pid}.recovery`);
+    const copied = await waitFor('the note in the recovery copy', 300000, () => {
+      const frets = copiedFrets(copy);
+      return frets?.length === count + 1 ? frets : undefined;
+    });
+    await endPageProcess(desk, main.id);
+    await titlesUntil(desk, main.id, 300000, (shown) => shown === `● big.brindlet${titleEnd}`);
+    await closeAsks(desk, main.id);
+
+    await desk.keys(main.id, 'ctrl+s');
+    await desk.titled(`big.brindlet${titleEnd}`, 300000);
+    assert.deepEqual(fretsIn(file), copied, 'the work of the copy, saved');
   } finally {
     stopAll();
     dir.remove();

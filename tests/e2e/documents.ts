@@ -1,0 +1,28 @@
+// Documents the end-to-end tests write and read: a long one made with the
+// core, the frets of a saved file and of the work in a recovery copy.
+import { existsSync, readFileSync } from 'node:fs';
+
+import type { Core } from '../../web/core/core.ts';
+
+type Saved = { doc: { tracks: { entries: { notes: { fret: number }[] }[] }[] } };
+
+export const fretsOf = (text: string): number[][] =>
+  (JSON.parse(text) as Saved).doc.tracks[0].entries.map((e) => e.notes.map((n) => n.fret));
+
+export const fretsIn = (path: string): number[][] => fretsOf(readFileSync(path, 'utf8'));
+
+// The frets of the work in a recovery copy: its first line is the editing
+// state, the rest the document; nothing for a missing or empty copy.
+export function copiedFrets(copy: string): number[][] | undefined {
+  if (!existsSync(copy)) return undefined;
+  const text = readFileSync(copy, 'utf8');
+  const line = text.indexOf('\n');
+  return line < 0 ? undefined : fretsOf(text.slice(line + 1));
+}
+
+// A document of `count` entries, each a fret on the lowest string.
+export function longDocument(core: Core, count: number): string {
+  const doc = core.newDocument();
+  doc.tracks[0].entries = Array.from({ length: count }, (_, i) => ({ notes: [{ string: 0, fret: i % 12, tech: [] }], duration: 8 }));
+  return core.serializeDocument(doc);
+}
