@@ -158,9 +158,14 @@ export function x(display: string, command: string, args: string[]): { status: n
   return { status: r.status, stdout: r.stdout ?? '' };
 }
 
+// Removed again and again while it is not empty: the web view's processes
+// outlive the program that ended by a moment, and may still write its web
+// data into the folder as they go.
+const removeFolder = (path: string) => rmSync(path, { recursive: true, force: true, maxRetries: 20 });
+
 export function tempFolder(): { path: string; remove: () => void } {
   const path = mkdtempSync(join(tmpdir(), 'brindlet-e2e-'));
-  return { path, remove: () => rmSync(path, { recursive: true, force: true }) };
+  return { path, remove: () => removeFolder(path) };
 }
 
 // A data folder of the test process's own for programs that are given none,
@@ -170,7 +175,7 @@ let scratchData: string | undefined;
 function scratchDataFolder(): string {
   if (!scratchData) {
     const made = mkdtempSync(join(tmpdir(), 'brindlet-e2e-data-'));
-    process.on('exit', () => rmSync(made, { recursive: true, force: true }));
+    process.on('exit', () => removeFolder(made));
     scratchData = made;
   }
   return scratchData;
