@@ -213,7 +213,9 @@ export class Desk {
     return this.run.child.pid!;
   }
 
-  xdo(args: string[], timeoutMs = 10000): Promise<string> {
+  // `windowfocus --sync` waits for the window manager and the program; on a
+  // machine loaded many times over its cores that takes seconds.
+  xdo(args: string[], timeoutMs = 30000): Promise<string> {
     return new Promise((resolve, reject) => {
       execFile(
         'xdotool',
