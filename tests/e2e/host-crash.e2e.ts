@@ -1,9 +1,10 @@
 // The program itself under an X server of its own, its host process killed
 // (SIGKILL, as a crash or a power cut ends it) while the window holds
 // unsaved work: the next start brings the work back from the recovery copy
-// in the data folder. Killed in the middle of a save that writes a long
-// document over itself in place (its folder takes no new file), the file is
-// whole at the next start: the old contents, or the new ones.
+// in the data folder and asks whether to discard it. Killed in the middle of
+// a save that writes a long document over itself in place (its folder takes
+// no new file), the file is whole at the next start: the old contents, or
+// the new ones.
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -41,9 +42,17 @@ async function killHost(run: Run): Promise<void> {
   await run.exited(30000);
 }
 
+// Answers the question that offers the work of an ended run: Escape is
+// Cancel, Alt+D the Discard button.
+async function answerOffer(desk: Desk, main: string, key: string): Promise<void> {
+  const question = await desk.window('the question "Unsaved changes"', 60000, (w) => w.id !== main && w.name === 'Unsaved changes');
+  await desk.xdo(['windowfocus', '--sync', question.id, 'sleep', '0.3', 'key', key]);
+  await desk.closes(question.id);
+}
+
 const recoveryCopies = (data: string) => (existsSync(data) ? readdirSync(data).filter((n) => n.endsWith('.recovery')) : []);
 
-test('unsaved work comes back at the next start after the host was killed, and goes once saved', { timeout: 600000 }, async () => {
+test('unsaved work comes back at the next start after the host was killed, offered to go on with or discard, and goes once saved or discarded', { timeout: 600000 }, async () => {
   const dir = tempFolder();
   try {
     const data = dataFolderOf(dir.path);
@@ -57,25 +66,42 @@ test('unsaved work comes back at the next start after the host was killed, and g
     await waitFor('the recovery copy of the three notes', 60000, () => (copiedFrets(copy)?.length === 3 ? true : undefined));
     await killHost(first);
 
+    // The work is open again and offered: Cancel goes on with it.
     const second = startAtHome(server(), dir.path);
     const again = new Desk(server(), second);
     const back = await again.titled(`● Untitled${titleEnd}`, 120000);
     assert.deepEqual(recoveryCopies(data), [`work-${second.child.pid}.recovery`], 'the copy was taken over, not copied');
+    await answerOffer(again, back.id, 'Escape');
     await again.keys(back.id, 'ctrl+s');
     await again.answerFileDialog(back.id, file);
     await again.titled(`riff.brindlet${titleEnd}`, 60000);
     assert.deepEqual(fretsOf(readFileSync(file, 'utf8')), [[3], [5], [7]]);
 
-    // Saved: the copy is emptied, and the close, which does not ask, removes it.
+    // Saved: the copy is emptied; a note after the save is copied again.
     const own = join(data, `work-${second.child.pid}.recovery`);
     await waitFor('the copy to be emptied', 60000, () => (readFileSync(own, 'utf8') === '' ? true : undefined));
-    again.requestClose();
-    assert.equal(await second.exited(60000), 0);
+    await again.keys(back.id, '9');
+    await again.titled(`● riff.brindlet${titleEnd}`, 60000);
+    await waitFor('the recovery copy of the note', 60000, () => (copiedFrets(own)?.length === 4 ? true : undefined));
+    await killHost(second);
+
+    // Discard: the file as it was saved, and the close, which does not ask,
+    // removes the copy.
+    const third = startAtHome(server(), dir.path);
+    const discarding = new Desk(server(), third);
+    const offered = await discarding.titled(`● riff.brindlet${titleEnd}`, 120000);
+    await answerOffer(discarding, offered.id, 'alt+d');
+    await discarding.titled(`riff.brindlet${titleEnd}`, 60000);
+    const last = join(data, `work-${third.child.pid}.recovery`);
+    await waitFor('the copy to be emptied', 60000, () => (readFileSync(last, 'utf8') === '' ? true : undefined));
+    discarding.requestClose();
+    assert.equal(await third.exited(60000), 0);
     assert.deepEqual(recoveryCopies(data), []);
+    assert.deepEqual(fretsOf(readFileSync(file, 'utf8')), [[3], [5], [7]]);
 
     // The next start is a fresh one.
-    const third = startAtHome(server(), dir.path);
-    await new Desk(server(), third).titled(`Untitled${titleEnd}`, 120000);
+    const fourth = startAtHome(server(), dir.path);
+    await new Desk(server(), fourth).titled(`Untitled${titleEnd}`, 120000);
   } finally {
     stopAll();
     dir.remove();
@@ -140,6 +166,7 @@ test('a save in place that the end of the host cut off leaves the file whole, an
     const second = startAtHome(server(), dir.path, {}, unprivileged);
     const again = new Desk(server(), second);
     const back = await again.titled(`● long.brindlet${titleEnd}`, 300000);
+    await answerOffer(again, back.id, 'Escape');
     const left = readFileSync(file, 'utf8');
     const entries = fretsOf(left).length;
     t.diagnostic(`after ${notes} saves: the file holds ${entries === count + notes ? 'the new contents' : 'the old contents'}`);

@@ -81,6 +81,10 @@ export class FakeDisk {
   failing: { prefix: string; error: string } | null = null;
   recovery: { copy: string; saves: unknown[] } | null = null;
   recoveryCalls = 0;
+  // The questions the host was asked, and the answer it gives them (none:
+  // the question is left open).
+  questions: string[] = [];
+  answer: Promise<boolean> | null = null;
 }
 
 export interface Rig {
@@ -138,6 +142,10 @@ export function rig(songs: Record<string, SongFile>, options: RigOptions = {}): 
         const text = disk.files.get(path);
         if (text === undefined) throw missing;
         return text as T;
+      }
+      if (name === 'confirm_discard' && disk) {
+        disk.questions.push(String(args.message));
+        return (await (disk.answer ?? new Promise<boolean>(() => {}))) as T;
       }
       if (name === 'write_text' && disk) {
         if (disk.failing && path.startsWith(disk.failing.prefix)) throw disk.failing.error;

@@ -6,8 +6,10 @@ import { FakeDisk, fret, MemoryStorage, rig, type Rig, type RigOptions } from '.
 import type { EditorEngine } from '../core/core.ts';
 import {
   copyFailure,
+  changedSinceNotice,
   copyPauseMs,
   cutOffNotice,
+  discardedNotice,
   heldInWindowNotice,
   heldNotice,
   keepAtOnceEntries,
@@ -18,6 +20,7 @@ import {
   keptStateKey,
   keptTriesKey,
   recoveredNotice,
+  recoveredQuestion,
 } from './keeping.ts';
 import { reconnectKey } from './song-flows.ts';
 
@@ -324,15 +327,97 @@ test('the next run brings back the unsaved work an ended run left in its copy, a
   assert.equal(next.engine.dirty, true);
   assert.equal(next.files.held, null, 'a new run\'s host holds no flag');
   assert.deepEqual(next.notices, [[recoveredNotice('/tabs/riff.brindlet', new Date(head.at))]]);
+  assert.match(next.notices[0][0], /^Brindlet ended before riff\.brindlet was saved; its unsaved work of \d\d:\d\d is back\.$/);
+  assert.deepEqual(disk.questions, [recoveredQuestion('/tabs/riff.brindlet', new Date(head.at))]);
   assert.match(
-    next.notices[0][0],
-    /^Brindlet ended before riff\.brindlet was saved; its unsaved work of \d\d:\d\d is back\. Mod\+S saves it, Mod\+N discards it\.$/,
+    disk.questions[0],
+    /^Brindlet ended before "riff\.brindlet" was saved\. Its unsaved work of \d\d:\d\d is open again\. Discard it\?$/,
   );
   assert.ok(storage.getItem(keptFileKey), 'kept in the window at once');
   const writes = disk.writes.length;
   mock.timers.tick(60000);
   await answered();
   assert.equal(disk.writes.length, writes, 'the copy already holds it');
+});
+
+test('the work of an ended run is offered: Cancel goes on with it, Discard leaves the saved file or a new document', async () => {
+  const cases: {
+    name: string;
+    path: string | null;
+    saved?: number[];
+    answer: boolean;
+    editFirst?: boolean;
+    frets: number[];
+    dirty: boolean;
+    pathAfter: string | null;
+    notice?: string;
+  }[] = [
+    { name: 'Cancel', path: '/tabs/riff.brindlet', saved: [3, 5], answer: false, frets: [3, 5, 7], dirty: true, pathAfter: '/tabs/riff.brindlet' },
+    {
+      name: 'Discard, saved before',
+      path: '/tabs/riff.brindlet',
+      saved: [3, 5],
+      answer: true,
+      frets: [3, 5],
+      dirty: false,
+      pathAfter: '/tabs/riff.brindlet',
+      notice: discardedNotice('/tabs/riff.brindlet'),
+    },
+    { name: 'Discard, never saved', path: null, answer: true, frets: [], dirty: false, pathAfter: null, notice: discardedNotice(null) },
+    {
+      name: 'Discard, its file gone',
+      path: '/tabs/gone.brindlet',
+      answer: true,
+      frets: [],
+      dirty: false,
+      pathAfter: null,
+      notice: discardedNotice(null),
+    },
+    {
+      name: 'Discard after an edit',
+      path: null,
+      answer: true,
+      editFirst: true,
+      frets: [3, 5, 7, 9],
+      dirty: true,
+      pathAfter: null,
+      notice: changedSinceNotice,
+    },
+  ];
+  for (const c of cases) {
+    const disk = dataDisk();
+    if (c.saved) disk.files.set(c.path!, core.serializeDocument(docOf(c.saved)));
+    const { page: ended } = await startedPage(new MemoryStorage(), { disk });
+    ended.engine.load(docOf([3, 5]));
+    ended.files.currentPath = c.path;
+    ended.engine.key(fret('Digit7'));
+    ended.flows.keepWork!();
+    mock.timers.tick(copyPauseMs);
+    await answered();
+
+    let answer!: (discard: boolean) => void;
+    disk.answer = new Promise((done) => (answer = done));
+    const { page: next } = await startedPage(new MemoryStorage(), { disk });
+    assert.equal(disk.questions.length, 1, c.name);
+    if (c.editFirst) {
+      next.engine.key(fret('Digit9'));
+      next.flows.keepWork!();
+    }
+    answer(c.answer);
+    await answered();
+    await answered();
+    assert.deepEqual(frets(next.engine), c.frets, c.name);
+    assert.equal(next.engine.dirty, c.dirty, c.name);
+    assert.equal(next.files.currentPath, c.pathAfter, c.name);
+    if (c.notice) assert.deepEqual(next.notices.at(-1), [c.notice], c.name);
+    else assert.equal(next.notices.length, 1, `${c.name}: no notice after the recovered one`);
+
+    // Discarded, the copy is emptied and nothing comes back at the next start.
+    next.flows.keepWork!();
+    mock.timers.tick(60000);
+    await answered();
+    assert.equal(disk.files.get(copy) === '', !c.dirty, c.name);
+  }
 });
 
 test('a document too large for the window storage comes back from the copy, or from its file once saved', async () => {

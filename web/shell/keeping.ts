@@ -36,9 +36,21 @@ export const keptFailure = "Couldn't bring the work back after the page stopped:
 export const copyFailure = "Couldn't keep a copy of the unsaved work for after a crash: ";
 
 export function recoveredNotice(path: string | null, at: Date): string {
-  const when = timeText(at, new Date());
-  return `Brindlet ended before ${displayName(path)} was saved; its unsaved work of ${when} is back. Mod+S saves it, Mod+N discards it.`;
+  return `Brindlet ended before ${displayName(path)} was saved; its unsaved work of ${timeText(at, new Date())} is back.`;
 }
+
+// The question that offers the work of an ended run: Discard, or Cancel to
+// go on with it.
+export function recoveredQuestion(path: string | null, at: Date): string {
+  const when = timeText(at, new Date());
+  return `Brindlet ended before "${displayName(path)}" was saved. Its unsaved work of ${when} is open again. Discard it?`;
+}
+
+export function discardedNotice(path: string | null): string {
+  return path === null ? 'Recovered work discarded' : `Recovered work discarded; ${displayName(path)} is as it was saved`;
+}
+
+export const changedSinceNotice = 'The recovered work was changed after the question, so it was not discarded.';
 
 export function heldNotice(file: string): string {
   return `The work stopped the page twice as it was brought back, so it is not shown again. It is kept in ${file}`;
@@ -115,6 +127,9 @@ export interface KeepingContext {
   // Loads work into the editor with the notice to show; throws for work
   // that can't be read.
   restoreWork(work: Partial<EditingState> & { file: string }, notice: string): Promise<void>;
+  // Leaves the work of an ended run for what its file held when last saved
+  // (`path`), or for a new document, and says so.
+  discardWork(path: string | null): Promise<void>;
   refresh(notices?: string[]): void;
   // Settles once the score on screen shows the editor's document.
   settled?: () => Promise<void>;
@@ -416,7 +431,24 @@ export function createKeeping(context: KeepingContext): Keeping {
     if (copy) copyVersion = Number(copy.head.version);
     // Work that came from elsewhere than the storage is kept there at once.
     start(from, clean, shown && (newest.source !== 'storage' || behind) ? 'stale' : 'text');
+    if (shown && !inWindow) void offer(work.path ?? null, new Date(Number(work.at) || context.now()));
     return true;
+  }
+
+  // Asks whether the work of an ended run, shown now, is to be discarded.
+  // The page goes on meanwhile; an answer that comes after the work changed
+  // discards nothing.
+  async function offer(path: string | null, at: Date): Promise<void> {
+    const asked = version;
+    let discard = false;
+    try {
+      discard = (await host.invoke<boolean>('confirm_discard', { message: recoveredQuestion(path, at) })) === true;
+    } catch {
+      // A question that can't be asked keeps the work, as Cancel does.
+    }
+    if (!discard) return;
+    if (markOf() !== lastMark || version !== asked) return refresh([changedSinceNotice]);
+    await context.discardWork(path);
   }
 
   // Work that took the page down twice as it was shown: written to a file of

@@ -8,7 +8,7 @@
 // (keeping.ts).
 import type { EditorEngine } from '../core/core.ts';
 import type { SavedAudio } from '../core/types.ts';
-import { createKeeping, type EditingState } from './keeping.ts';
+import { createKeeping, discardedNotice, type EditingState } from './keeping.ts';
 import { fileNameOf } from './names.ts';
 import type { ShellContext, SongFlowsPart } from './parts.ts';
 import { failureText } from './shell-host.ts';
@@ -181,12 +181,29 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
     refresh([done]);
   }
 
+  async function discardWork(path: string | null): Promise<void> {
+    scoreView.stop();
+    if (path !== null) {
+      try {
+        const file = await host.invoke<string>('read_text', { path });
+        await restoreSnapshot({ ...editingState(), file, path, dirty: false, cursor: 0, audioAt: 0 }, discardedNotice(path));
+        return;
+      } catch {
+        // A file that can't be read any more leaves a new document.
+      }
+    }
+    engine.load(context.core.newDocument(engine.tuning));
+    context.files.currentPath = null;
+    refresh([discardedNotice(null)]);
+  }
+
   const keeping = createKeeping({
     engine,
     host,
     storage,
     editingState,
     restoreWork: restoreSnapshot,
+    discardWork,
     refresh,
     settled: async () => scoreView.settled?.(),
     hostHolds: (dirty) => context.files.hostHolds?.(dirty),
