@@ -14,5 +14,5 @@ test('the native dialogs are let go only once their answer has run through, and 
   for (const [k, v] of Object.entries({ ...process.env, ...programEnv(server().display, {}) })) if (v !== undefined) env[k] = v;
   const run = spawnSync(gtkTests, [], { env, encoding: 'utf8', timeout: 100000, killSignal: 'SIGKILL' });
   assert.equal(run.status, 0, `${run.stdout}\n${run.stderr}`);
-  assert.match(run.stdout, /\[  PASSED  \] 2 tests/);
+  assert.match(run.stdout, /\[  PASSED  \] 3 tests/);
 });

@@ -1,70 +1,83 @@
 // Host calls from the page arrive as script messages with a reply: the
-// message is the call's JSON text, the reply the answer's JSON text.
+// message is the call's JSON text, the reply the answer's text.
 //
 // A message handler of the page's own script world would be offered to every
 // frame inside the page as well, whatever its origin, and the message says
 // nothing of the frame that sent it. So the handler lives in a script world
-// of its own, which only the bridge script below enters, and that script is
+// of its own, which only the bridge script enters, and that script is
 // injected into the top frame alone, and only while it shows the app's page.
-// The page's `window.webkit.messageHandlers.brindlet.postMessage` is a small
-// stand-in, also in the top frame alone, that hands each call to the bridge
-// script as a DOM event; a frame of another origin can reach neither.
+#include "gtk_bridge.h"
+
+#include <charconv>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge.h"
-#include "gtk_shell.h"
 
 namespace brindlet::gtk {
 namespace {
 
 constexpr const char* handlerName = "brindlet";
 constexpr const char* bridgeWorld = "brindlet-host-bridge";
+constexpr std::string_view heldMark = "brindlet-held-answer:";
+constexpr std::string_view collectCall = "collect ";
 
-// In the bridge's own world: forwards each call event to the handler and
-// sends the answer back as an event. Detail texts are "<id>:<call>" and
-// "<id>:v:<answer JSON>" or "<id>:e:<error text>".
-constexpr const char* bridgeScript = R"js((() => {
-  const handler = window.webkit.messageHandlers.brindlet;
-  const answer = (detail) => document.dispatchEvent(new CustomEvent('brindlet-host-answer', { detail }));
-  document.addEventListener('brindlet-host-call', (event) => {
-    const text = typeof event.detail === 'string' ? event.detail : '';
-    const colon = text.indexOf(':');
-    if (colon < 1) return;
-    const id = text.slice(0, colon);
-    handler.postMessage(text.slice(colon + 1)).then(
-      (reply) => answer(`${id}:v:${String(reply)}`),
-      (error) => answer(`${id}:e:${error instanceof Error ? error.message : String(error)}`),
-    );
-  });
-})();)js";
+// One call's script context, watched without keeping it: it reads null once
+// the web view has let the context go.
+class ContextWatch {
+ public:
+  explicit ContextWatch(JSCContext* context) : context_(context) {
+    g_object_add_weak_pointer(G_OBJECT(context_), slot());
+  }
+  ContextWatch(const ContextWatch&) = delete;
+  ContextWatch& operator=(const ContextWatch&) = delete;
+  ~ContextWatch() {
+    if (context_) g_object_remove_weak_pointer(G_OBJECT(context_), slot());
+  }
+  JSCContext* get() const { return context_; }
 
-// In the page's world: the stand-in for the message handler.
-constexpr const char* pageScript = R"js((() => {
-  const pending = new Map();
-  let next = 0;
-  document.addEventListener('brindlet-host-answer', (event) => {
-    const text = typeof event.detail === 'string' ? event.detail : '';
-    const first = text.indexOf(':');
-    const call = pending.get(text.slice(0, first));
-    if (!call) return;
-    pending.delete(text.slice(0, first));
-    const body = text.slice(first + 3);
-    if (text.slice(first + 1, first + 3) === 'v:') call.resolve(body);
-    else call.reject(new Error(body));
-  });
-  const brindlet = Object.freeze({
-    postMessage(message) {
-      return new Promise((resolve, reject) => {
-        const id = String(++next);
-        pending.set(id, { resolve, reject });
-        document.dispatchEvent(new CustomEvent('brindlet-host-call', { detail: `${id}:${String(message)}` }));
-      });
-    },
-  });
-  Object.defineProperty(window, 'webkit', {
-    value: Object.freeze({ messageHandlers: Object.freeze({ brindlet }) }),
-  });
-})();)js";
+ private:
+  gpointer* slot() { return reinterpret_cast<gpointer*>(&context_); }
+  JSCContext* context_;
+};
+
+void replyWithValue(JSCContext* context, std::string text, const BridgeReply& reply) {
+  auto* kept = new std::string(std::move(text));
+  // Taken by its length: a text answer may hold NUL bytes.
+  GBytes* bytes = g_bytes_new_with_free_func(
+      kept->data(), kept->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, kept);
+  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
+  reply.value(value);
+  g_object_unref(value);
+}
+
+// The number of a "collect <number>" call.
+std::optional<std::uint64_t> collectNumber(std::string_view call) {
+  if (!call.starts_with(collectCall)) return std::nullopt;
+  call.remove_prefix(collectCall.size());
+  std::uint64_t number = 0;
+  const char* end = call.data() + call.size();
+  auto [stop, failure] = std::from_chars(call.data(), end, number);
+  if (call.empty() || failure != std::errc() || stop != end) return std::nullopt;
+  return number;
+}
+
+Reply answerFor(GtkShell& shell, JSCValue* message, const BridgeReply& reply) {
+  auto watch = std::make_shared<ContextWatch>(jsc_value_get_context(message));
+  return [reply, watch, &shell](Answer a) {
+    std::string encoded = encodeBridgeReply(std::move(a));
+    if (JSCContext* context = watch->get()) {
+      g_object_ref(context);
+      replyWithValue(context, std::move(encoded), reply);
+      g_object_unref(context);
+      return;
+    }
+    std::string where = std::string(heldMark) + std::to_string(shell.holdAnswer(std::move(encoded)));
+    reply.error(where.c_str());
+  };
+}
 
 void addTopFrameScript(WebKitUserContentManager* content, const char* source, const char* world,
                        const std::string& appPages) {
@@ -86,39 +99,52 @@ gboolean onCall(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessag
     webkit_script_message_reply_return_error_message(reply, "host calls come only from the app's page");
     return TRUE;
   }
-  if (!jsc_value_is_string(message)) {
-    webkit_script_message_reply_return_error_message(reply, "malformed host call: not a text");
-    return TRUE;
-  }
-  shell.watchScriptContext(jsc_value_get_context(message));
-  Reply answer;
+  BridgeReply answer;
   try {
-    answer = [reply, &shell](Answer a) {
-      auto* text = new std::string(encodeBridgeReply(std::move(a)));
-      // Taken by its length: a text answer may hold NUL bytes.
-      GBytes* bytes = g_bytes_new_with_free_func(
-          text->data(), text->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, text);
-      JSCContext* js = shell.answerContext();
-      JSCValue* value = jsc_value_new_string_from_bytes(js, bytes);
-      g_bytes_unref(bytes);
-      webkit_script_message_reply_return_value(reply, value);
-      g_object_unref(value);
-      g_object_unref(js);
-      webkit_script_message_reply_unref(reply);
+    std::shared_ptr<WebKitScriptMessageReply> kept(webkit_script_message_reply_ref(reply),
+                                                   webkit_script_message_reply_unref);
+    answer.value = [kept](JSCValue* value) { webkit_script_message_reply_return_value(kept.get(), value); };
+    answer.error = [kept](const char* text) {
+      webkit_script_message_reply_return_error_message(kept.get(), text);
     };
   } catch (...) {
     webkit_script_message_reply_return_error_message(reply, "not enough memory");
     return TRUE;
   }
-  webkit_script_message_reply_ref(reply);
-  gchar* text = jsc_value_to_string(message);
-  // The call is read before handleBridgeCall returns; nothing keeps the text.
-  handleBridgeCall(shell.host(), text ? std::string_view(text) : std::string_view(), std::move(answer));
-  g_free(text);
+  answerHostCall(shell, message, std::move(answer), [&shell](std::string_view call, Reply r) {
+    handleBridgeCall(shell.host(), call, std::move(r));
+  });
   return TRUE;
 }
 
 }  // namespace
+
+void answerHostCall(GtkShell& shell, JSCValue* message, BridgeReply reply, const CallHandler& handle) {
+  if (!jsc_value_is_string(message)) return reply.error("malformed host call: not a text");
+  gchar* text = jsc_value_to_string(message);
+  std::string_view call = text ? std::string_view(text) : std::string_view();
+  if (std::optional<std::uint64_t> number = collectNumber(call)) {
+    g_free(text);
+    std::optional<std::string> held = shell.collectAnswer(*number);
+    if (!held) return reply.error("no answer is held under that number");
+    try {
+      replyWithValue(jsc_value_get_context(message), std::move(*held), reply);
+    } catch (...) {
+      reply.error("not enough memory");
+    }
+    return;
+  }
+  Reply answer;
+  try {
+    answer = answerFor(shell, message, reply);
+  } catch (...) {
+    g_free(text);
+    return reply.error("not enough memory");
+  }
+  // The call is read before the handler returns; nothing keeps the text.
+  handle(call, std::move(answer));
+  g_free(text);
+}
 
 void installBridge(WebKitUserContentManager* content, GtkShell& shell) {
   std::string appPages = std::string(config::pageOrigin) + "/*";

@@ -31,23 +31,25 @@ gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
   return applyGuard(shell.host(), decision) ? TRUE : FALSE;
 }
 
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkShell*>(data)->dropHeldAnswers();
+}
+
 void onDestroy(GtkWidget*, gpointer data) { static_cast<GtkShell*>(data)->onWindowDestroyed(); }
 
 }  // namespace
 
-GtkShell::~GtkShell() { watchScriptContext(nullptr); }
-
-void GtkShell::watchScriptContext(JSCContext* context) {
-  if (context == watchedContext_) return;
-  if (watchedContext_)
-    g_object_remove_weak_pointer(G_OBJECT(watchedContext_), reinterpret_cast<gpointer*>(&watchedContext_));
-  watchedContext_ = context;
-  if (watchedContext_)
-    g_object_add_weak_pointer(G_OBJECT(watchedContext_), reinterpret_cast<gpointer*>(&watchedContext_));
+std::uint64_t GtkShell::holdAnswer(std::string reply) {
+  heldAnswers_.emplace(++lastHeld_, std::move(reply));
+  return lastHeld_;
 }
 
-JSCContext* GtkShell::answerContext() {
-  return watchedContext_ ? JSC_CONTEXT(g_object_ref(watchedContext_)) : jsc_context_new();
+std::optional<std::string> GtkShell::collectAnswer(std::uint64_t number) {
+  auto held = heldAnswers_.find(number);
+  if (held == heldAnswers_.end()) return std::nullopt;
+  std::string reply = std::move(held->second);
+  heldAnswers_.erase(held);
+  return reply;
 }
 
 bool GtkShell::isAppPage(const char* uri) const {
@@ -91,6 +93,7 @@ std::optional<std::string> GtkShell::build(AppContext& context, HostContext& hos
 #endif
   );
   installPagePolicies(view_, *this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window_ = GTK_WINDOW(window);

@@ -6,6 +6,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -19,7 +21,7 @@ class GtkShell final : public Shell, public Platform {
   GtkShell() = default;
   GtkShell(const GtkShell&) = delete;
   GtkShell& operator=(const GtkShell&) = delete;
-  ~GtkShell() override;
+  ~GtkShell() override = default;
 
   // Shell
   Platform& platform() override { return *this; }
@@ -43,15 +45,13 @@ class GtkShell final : public Shell, public Platform {
   AppContext& context() { return *context_; }
   HostContext& host() { return *host_; }
   WebKitWebView* view() { return view_; }
-  // The script context in which the web view handed over a host call. The
-  // shell watches it and never keeps it: the web view lets it go after some
-  // idle seconds, and one that outlived it would be a second script engine
-  // beside the one the web view makes next, which the engine does not bear.
-  void watchScriptContext(JSCContext* context);
-  // The script context in which to make an answer (the caller drops it once
-  // the answer is given): the web view's while it keeps one, else a fresh
-  // one that goes with the answer, as for a dialog answered after a long wait.
-  JSCContext* answerContext();
+  // Answers given after the web view let their call's script context go,
+  // kept until the page's bridge collects them (see gtk_bridge.h): the
+  // number to collect one by, and the answer itself, once.
+  std::uint64_t holdAnswer(std::string reply);
+  std::optional<std::string> collectAnswer(std::uint64_t number);
+  // A page loaded anew collects nothing its former self was owed.
+  void dropHeldAnswers() { heldAnswers_.clear(); }
   // Whether a page of this address may call the host.
   bool isAppPage(const char* uri) const;
   void onWindowDestroyed();
@@ -61,8 +61,8 @@ class GtkShell final : public Shell, public Platform {
   HostContext* host_ = nullptr;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  // Cleared by the toolkit when the web view lets the context go.
-  JSCContext* watchedContext_ = nullptr;
+  std::map<std::uint64_t, std::string> heldAnswers_;
+  std::uint64_t lastHeld_ = 0;
   int exitCode_ = 0;
   bool exiting_ = false;
 };
