@@ -68,6 +68,7 @@ class FakePlayer implements SongPlayerPart {
   }
   onEnded() {}
   onTick() {}
+  onStarted() {}
 }
 
 class MemoryStorage {

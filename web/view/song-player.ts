@@ -49,16 +49,21 @@ export interface SongPlayer {
   play(from: number): void;
   pause(): void;
   seek(to: number): void;
+  // Where the song stands as the user sees it: until a start has moved the
+  // playhead, where it was asked to start.
   position(): number;
   playing(): boolean;
   // Playing, and the playhead has moved since the start: what the audio
   // strip shows as playing. A start waits on the media pipeline, which on a
-  // busy machine takes a moment, and a rebuilt element on its metadata.
+  // busy machine takes seconds, and a rebuilt element on its metadata.
   sounding(): boolean;
   sync(state: AudioState | null): void;
   rebuild(): void;
   onEnded(callback: () => void): void;
   onTick(callback: () => void): void;
+  // Registers the one callback told, once for each `play`, when the song
+  // has begun to move; not for a start paused or ended before.
+  onStarted(callback: () => void): void;
 }
 
 export interface SongPlayerOptions {
@@ -80,7 +85,9 @@ interface Song {
   // start and whether it is to play. Calls in between update it, so a second
   // rebuild, a seek or a pause in that window is not lost.
   pending: { at: number; play: boolean } | null;
-  // Where a start was asked for, until the watch sees the playhead leave it.
+  // Where a start was asked for (or a seek moved it since), until the watch
+  // sees the playhead move on from there: the song's place meanwhile, since
+  // what the element reads while its pipeline starts is not.
   startAt: number | null;
   // Removes the element's listeners (end of song).
   detach: () => void;
@@ -106,6 +113,20 @@ function release(element: HTMLMediaElement): void {
 }
 
 function ignore(): void {}
+
+// The playhead has moved on from where a start put it: the element plays,
+// no seek is under way, and it reads a later time.
+function movedOn(element: HTMLMediaElement, from: number): boolean {
+  return !element.paused && !element.seeking && element.currentTime > from;
+}
+
+// Where the song stands: where a rebuild or a start put it, until the
+// element has its metadata or has moved on from there.
+function placeOf(song: Song): number {
+  if (song.pending) return song.pending.at;
+  const { element, startAt } = song;
+  return startAt === null || movedOn(element, startAt) ? element.currentTime : startAt;
+}
 
 function startPlayback(element: HTMLMediaElement): void {
   try {
@@ -182,6 +203,9 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
   let lastSeen = 0;
   let endedCallback: () => void = ignore;
   let tickCallback: () => void = ignore;
+  let startedCallback: () => void = ignore;
+  // A `play` whose start has not been told yet.
+  let announcing = false;
   let watch: ReturnType<typeof setInterval> | null = null;
 
   const stopWatch = () => {
@@ -200,8 +224,15 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
   function step(): void {
     if (!song || !state) return;
     const element = song.element;
+    if (song.startAt !== null) {
+      if (!movedOn(element, song.startAt)) return tickCallback();
+      song.startAt = null;
+      if (announcing) {
+        announcing = false;
+        startedCallback();
+      }
+    }
     const now = element.currentTime;
-    if (song.startAt !== null && now !== song.startAt) song.startAt = null;
     const to = loop.loopWrap(state, lastSeen, now);
     if (to !== null) {
       // A loop that ends where the song ends may be caught after the element
@@ -233,6 +264,8 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
         return;
       }
       stopWatch();
+      song.startAt = null;
+      announcing = false;
       endedCallback();
     };
     element.addEventListener('ended', ended);
@@ -283,6 +316,7 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
 
   function unload(): void {
     stopWatch();
+    announcing = false;
     if (!song) return;
     song.detach();
     release(song.element);
@@ -320,6 +354,7 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
       applySpeed();
       lastSeen = from;
       song.startAt = from;
+      announcing = true;
       if (song.pending) {
         song.pending = { at: from, play: true };
       } else {
@@ -333,6 +368,7 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
 
     pause() {
       stopWatch();
+      announcing = false;
       if (song) {
         song.element.pause();
         if (song.pending) song.pending.play = false;
@@ -344,15 +380,15 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
       if (!song) return;
       if (song.pending) song.pending.at = to;
       else song.element.currentTime = to;
+      if (song.startAt !== null) song.startAt = to;
       lastSeen = to;
       tickCallback();
     },
 
     position() {
-      if (!song) return 0;
       // Until a rebuilt element has its metadata it reads 0; the song is
       // still where the rebuild found it.
-      return song.pending ? song.pending.at : song.element.currentTime;
+      return song ? placeOf(song) : 0;
     },
 
     playing() {
@@ -372,7 +408,7 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
     rebuild() {
       if (!song) return;
       const old = song.element;
-      const resume = song.pending ?? { at: old.currentTime, play: !old.paused };
+      const resume = song.pending ?? { at: placeOf(song), play: !old.paused };
       song.detach();
       release(old);
       urls.revoke(song.url);
@@ -387,6 +423,10 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
 
     onTick(callback) {
       tickCallback = callback;
+    },
+
+    onStarted(callback) {
+      startedCallback = callback;
     },
   };
 }
