@@ -18,7 +18,11 @@
 //   several are put together in the score on screen;
 // - a play cursor move queued while the player did not play is no played
 //   beat once it runs;
-// - a score that is a window of a longer one numbers its bars as the whole.
+// - a score that is a window of a longer one numbers its bars as the whole;
+// - the sound output makes its audio worklet only for the latest start: a
+//   stop, or a stop and a start, that comes while the worklet's module
+//   loads neither throws nor leaves a second worklet behind that floods
+//   the synthesizer with messages until playback stalls.
 //
 // The layout classes are not exported and the render worker imports the same
 // core module, so the change is made in the module's text. Every anchor must
@@ -403,6 +407,40 @@ const patches = [
 		if (this.shouldCreateBarNumber()) this.addPreBeatGlyph(new BarNumberGlyph(0, this.getLineHeight(-.5), this.bar.index + 1));`,
     replace: `
 		if (this.shouldCreateBarNumber()) this.addPreBeatGlyph(new BarNumberGlyph(0, this.getLineHeight(-.5), this.bar.index + 1 + (this.bar.staff.track.score.brindletFirstBar ?? 0)));`,
+  },
+  {
+    // A start makes its worklet (and starts its source) once the worklet's
+    // module has loaded, which on a busy machine takes a while. A stop
+    // meanwhile drops the start's source; a start meanwhile makes a source
+    // of its own. The worklet is made only while the start's own source is
+    // the output's.
+    name: 'one audio worklet for the latest start',
+    find: `
+		const ctx = this.context;
+		if (this._pendingEvents) this._pendingEvents = void 0;
+		BrowserUiFacade.createAlphaSynthAudioWorklet(ctx, this._settings).then(() => {
+			this._worklet = new AudioWorkletNode(ctx, "alphatab", {`,
+    replace: `
+		const ctx = this.context;
+		const source = this.source;
+		if (this._pendingEvents) this._pendingEvents = void 0;
+		BrowserUiFacade.createAlphaSynthAudioWorklet(ctx, this._settings).then(() => {
+			if (this.source !== source) return;
+			this._worklet = new AudioWorkletNode(ctx, "alphatab", {`,
+  },
+  {
+    // A stop before the worklet was made: the source never started, and
+    // stopping it would throw (and leave the output half stopped).
+    name: 'a stop before the worklet was made',
+    find: `
+	pause() {
+		super.pause();
+		if (this._worklet) {`,
+    replace: `
+	pause() {
+		if (!this._worklet) this.source = null;
+		super.pause();
+		if (this._worklet) {`,
   },
 ];
 
