@@ -29,11 +29,12 @@ export const loadAnswerMs = 20000;
 export const watchStepMs = 10;
 // WebKitGTK's media pipeline now and then reads a blob's bytes out of order
 // while it probes the stream, and then refuses a good song as unsupported:
-// about one load in ten at a load of twice the cores, rarely when quiet. A
-// fresh element on the same bytes reads it well, so an element that reports
-// an error is replaced this many times in all before the song counts as
-// unplayable.
-export const elementTries = 3;
+// about one load in ten at a load of twice the cores, rarely when quiet, and
+// at four times the cores one element in eight, now and then two in a row.
+// A fresh element on the same bytes reads it well, so an element that
+// reports an error is replaced this many times in all before the song counts
+// as unplayable (a song that is, costs a second or so more).
+export const elementTries = 6;
 
 export function songMimeType(path: string): string {
   const dot = path.lastIndexOf('.');
