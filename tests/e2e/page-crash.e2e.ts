@@ -37,6 +37,23 @@ async function titlesUntil(desk: Desk, main: string, ms: number, done: (title: s
   }
 }
 
+// Waits until the page has handled every key sent before: a cursor move
+// shows nowhere outside the page, so an open is asked for after them and
+// its question about the unsaved work (a window of its own) is cancelled.
+// Keys are handled in the order they come; on a busy machine the page
+// would otherwise be ended before it saw the last ones.
+async function handledKeysBefore(desk: Desk, main: string): Promise<void> {
+  await desk.keys(main, 'ctrl+o');
+  const question = await desk.window('the question "Unsaved changes"', 60000, (w) => w.id !== main && w.name === 'Unsaved changes');
+  // A question still being drawn drops keys: Escape is given again while it stays.
+  for (let attempt = 0; attempt < 30 && desk.visible(question.id); attempt++) {
+    // The question may close just before a key for it: xdotool finds no window then.
+    await desk.keys(question.id, 'Escape').catch(() => {});
+    for (let i = 0; i < 20 && desk.visible(question.id); i++) await sleep(100);
+  }
+  await desk.closes(question.id);
+}
+
 test('work survives the end of the web view’s page process', { timeout: 300000 }, async () => {
   const dir = tempFolder();
   try {
@@ -55,6 +72,7 @@ test('work survives the end of the web view’s page process', { timeout: 300000
     await desk.keys(main.id, '9');
     await desk.titled(`● riff.brindlet${titleEnd}`, 60000);
     await desk.keys(main.id, 'Left', 'Left');
+    await handledKeysBefore(desk, main.id);
 
     await endPageProcess(desk, main.id);
     await titlesUntil(desk, main.id, 90000, (title) => title === `● riff.brindlet${titleEnd}`);
