@@ -19,7 +19,9 @@ for (const suite of suites) {
     const run = await runPageSuite(server(), suite, { timeoutMs: suiteTimeoutMs });
     const report = run.report;
     for (const c of report?.cases ?? []) {
-      await t.test(c.name, () => {
+      await t.test(c.name, (tc) => {
+        // How long the case took in the page: the node runner only replays it.
+        tc.diagnostic(`${c.ms} ms in the page`);
         if (!c.pass) assert.fail(c.message);
       });
     }
