@@ -184,6 +184,33 @@ test('a failed load keeps the song that plays, and lets its own element and URL 
   }
 });
 
+test('a load waits for the media pipeline as long as it shows signs of work, and no longer after the last one', async () => {
+  // A busy machine: the pipeline reads and probes the stream for a minute
+  // and more before its metadata is in.
+  const slow = rig();
+  const loaded = slow.player.load(new Uint8Array([5]), '/music/take.wav');
+  for (const sign of ['loadstart', 'progress', 'progress', 'durationchange', 'suspend']) {
+    mock.timers.tick(loadAnswerMs - 1);
+    slow.last().dispatchEvent(new Event(sign));
+  }
+  slow.last().answer(8);
+  assert.equal(await loaded, 8);
+  assert.equal(slow.elements.length, 1, 'one element');
+
+  // A pipeline that read the stream and then says nothing.
+  const stuck = rig();
+  let outcome = 'waiting';
+  const refused = stuck.player.load(new Uint8Array([5]), '/music/take.wav').catch((e: Error) => (outcome = e.message));
+  mock.timers.tick(loadAnswerMs - 1);
+  stuck.last().dispatchEvent(new Event('progress'));
+  mock.timers.tick(loadAnswerMs - 1);
+  await settle();
+  assert.equal(outcome, 'waiting', 'still waiting a moment before the bound after the last sign');
+  mock.timers.tick(1);
+  await refused;
+  assert.equal(outcome, cantPlayFormat);
+});
+
 test('a good song that the media pipeline refuses at first plays from a fresh element on the same bytes', async () => {
   const r = rig();
   const first = await playing(r, state(null, null), 4);

@@ -23,9 +23,12 @@ export const songMimeTypes: Readonly<Record<string, string>> = Object.freeze({
 export const cantPlayFormat = "its format can't be played";
 export const noPlayableAudio = 'it has no audio that can be played';
 
-// How long `load` waits for the media element's first answer. A stream the
-// decoder neither opens nor refuses would otherwise keep the load waiting.
+// How long `load` waits for the media element's first answer after its last
+// sign of work (reading or probing the stream). A stream the decoder neither
+// opens nor refuses would otherwise keep the load waiting; a busy machine
+// only makes the signs come later, so they count, not the time since the start.
 export const loadAnswerMs = 20000;
+const signsOfWork = ['loadstart', 'progress', 'suspend', 'durationchange', 'loadeddata'];
 export const watchStepMs = 10;
 // WebKitGTK's media pipeline now and then reads a blob's bytes out of order
 // while it probes the stream, and then refuses a good song as unsupported:
@@ -148,7 +151,7 @@ const durationPollMs = 20;
 const playableDuration = (d: number) => Number.isFinite(d) && d > 0;
 
 // The element's first answer: its duration once the metadata is in, 'error'
-// when it reports one, or 'silent' when it says nothing for `ms`.
+// when it reports one, or 'silent' when it shows no sign of work for `ms`.
 function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number | 'error' | 'silent'> {
   return new Promise((resolve) => {
     let poll: ReturnType<typeof setInterval> | undefined;
@@ -157,6 +160,7 @@ function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number | 'e
       clearInterval(poll);
       element.removeEventListener('loadedmetadata', metadata);
       element.removeEventListener('error', failed);
+      for (const sign of signsOfWork) element.removeEventListener(sign, working);
     };
     const settle = () => {
       done();
@@ -174,12 +178,20 @@ function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number | 'e
       done();
       resolve('error');
     };
-    let timer = setTimeout(() => {
+    const silent = () => {
       done();
       resolve('silent');
-    }, ms);
+    };
+    let timer = setTimeout(silent, ms);
+    // Until the metadata is in; after it the duration's own bound runs.
+    const working = () => {
+      if (poll !== undefined) return;
+      clearTimeout(timer);
+      timer = setTimeout(silent, ms);
+    };
     element.addEventListener('loadedmetadata', metadata);
     element.addEventListener('error', failed);
+    for (const sign of signsOfWork) element.addEventListener(sign, working);
   });
 }
 
