@@ -72,6 +72,8 @@ export interface Run {
   stderr: () => string;
   // The exit code; the process is killed (by its id) when it outlives `ms`.
   exited: (ms: number) => Promise<number | null>;
+  // Settles with the exit code when the program ends, however long it runs.
+  ended: Promise<number | null>;
   alive: () => boolean;
   // Ends the program by its id when it still runs.
   stop: () => void;
@@ -97,6 +99,7 @@ export function startProgram(program: string, env: Record<string, string | undef
     child,
     stderr: () => stderr,
     alive,
+    ended: done,
     stop() {
       if (child.pid && alive()) process.kill(child.pid, 'SIGKILL');
     },
