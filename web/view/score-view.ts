@@ -31,7 +31,11 @@ export interface ViewDiagnostics {
   timePositionMs: number;
   metronomeVolume: number;
   countInVolume: number;
+  // What a tab start still waits for, or null when none waits.
+  startWaitsFor: StartWait | null;
 }
+
+export type StartWait = 'render' | 'player' | 'pause' | 'position';
 
 // A model, or a way to build it: a model is built only when it is drawn,
 // so keys that come while a render waits for its frame build none.
@@ -239,6 +243,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   // A tab start still waiting for the render or the player: stop() and the
   // next togglePlay call this, and the start answers false at once.
   let cancelStart: (() => void) | null = null;
+  let startWaitsFor: StartWait | null = null;
   // The score the library shows with the text it was made from, for the
   // next edit to be drawn as an update of it; null when the next render must
   // be a new one.
@@ -494,18 +499,23 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       cancelStart?.();
       const cancelled = new Promise<false>((r) => (cancelStart = () => r(false)));
       const mine = cancelStart;
-      const unlessCancelled = (wait: Promise<void>) => Promise.race([wait.then(() => true), cancelled]);
-      if (!(await unlessCancelled(queue.settled()))) return false;
+      const unlessCancelled = async (what: StartWait, wait: Promise<void>) => {
+        startWaitsFor = what;
+        const done = await Promise.race([wait.then(() => true), cancelled]);
+        if (cancelStart === mine) startWaitsFor = null;
+        return done;
+      };
+      if (!(await unlessCancelled('render', queue.settled()))) return false;
       if (countingIn) midiFor = -1;
       ensureMidi();
       const tick = startTick(api.score, api.tickCache, state.beats, entry);
       api.metronomeVolume = metronome ? 1 : 0;
       api.countInVolume = countIn ? 1 : 0;
-      if (!playerReady && !(await unlessCancelled(playerReadied))) return false;
-      if (!(await unlessCancelled(pauseAnswered))) return false;
+      if (!playerReady && !(await unlessCancelled('player', playerReadied))) return false;
+      if (!(await unlessCancelled('pause', pauseAnswered))) return false;
       // However long the synthesizer takes to answer: on a busy machine a
       // second is not enough.
-      if (!(await unlessCancelled(moveTo(tick, cancelled)))) return false;
+      if (!(await unlessCancelled('position', moveTo(tick, cancelled)))) return false;
       if (cancelStart === mine) cancelStart = null;
       tabPlaying = true;
       startReported = false;
@@ -516,6 +526,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     stop() {
       cancelStart?.();
       cancelStart = null;
+      startWaitsFor = null;
       if (!tabPlaying) return;
       api.stop();
       atRest();
@@ -544,6 +555,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
         timePositionMs: Math.round(api.timePosition),
         metronomeVolume: api.metronomeVolume,
         countInVolume: api.countInVolume,
+        startWaitsFor,
       };
     },
   };

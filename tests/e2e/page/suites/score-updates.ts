@@ -124,6 +124,19 @@ const docOf = (entries: TabEntry[]) => page.bassDoc(entries);
 
 type Played = { bar: number; beat: number };
 
+// A tab start's answer; a start that waits longer than two and a half minutes fails with
+// what it still waits for.
+async function started(start: Promise<boolean>, what: string): Promise<boolean> {
+  let answer: boolean | undefined;
+  void start.then((a) => (answer = a));
+  try {
+    await until(`${what}: the start`, () => answer !== undefined, 150000);
+  } catch {
+    assert.fail(`${what}: the start still waits for ${page.view.diagnostics().startWaitsFor}`);
+  }
+  return answer!;
+}
+
 // Starts the tab at an entry and answers the start tick and the first beat
 // the library reports as played; the tab is stopped again, also when the
 // start fails, so that no case leaves it playing for the next.
@@ -131,7 +144,7 @@ async function firstPlayed(entry: number, countIn: boolean, what: string): Promi
   const heard: Played[] = [];
   const off = page.api.playedBeatChanged.on((beat) => heard.push({ bar: beat.voice.bar.index, beat: beat.index }));
   try {
-    assert.equal(await page.view.togglePlay(entry, false, countIn), true, what);
+    assert.equal(await started(page.view.togglePlay(entry, false, countIn), what), true, what);
     const tick = page.api.tickPosition;
     await until(`${what}: the first beat played`, () => heard.length > 0, 30000);
     return { tick, first: heard[0] };
