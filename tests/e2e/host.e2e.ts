@@ -43,7 +43,10 @@ function capsLockOn(): boolean {
   return x(server().display, xhelper, ['caps', 'state']).stdout.trim() === 'on';
 }
 
-test('the page loads the core and alphaTab from the store and every command answers', { timeout: 180000 }, async () => {
+// The report run loads the SoundFont and answers every command in one go:
+// a quarter of a minute when quiet, more than two and a half at a load of a
+// hundred. Its bound is for a page that hangs, far above either.
+test('the page loads the core and alphaTab from the store and every command answers', { timeout: 660000 }, async () => {
   const dir = tempFolder();
   try {
     const files = join(dir.path, 'files');
@@ -74,7 +77,7 @@ test('the page loads the core and alphaTab from the store and every command answ
         await sleep(250);
       }
     })();
-    const code = await run.exited(150000);
+    const code = await run.exited(600000);
     await closer;
     x(server().display, xhelper, ['caps', 'off']);
 
