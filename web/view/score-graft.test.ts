@@ -227,6 +227,6 @@ test('a score of other tracks or staves is not grafted, and is left as it was', 
   const rendered = importScore(view);
   const two = importScore({ ...view, tex: view.tex.replace('\\staff{score tabs}', '\\staff{score tabs}\n\\staff{tabs}') });
   const bars = rendered.tracks[0].staves[0].bars.slice();
-  assert.equal(graftChangedBars(model, rendered, two, { from: 0, count: 1 }, { first: 0, last: 0, oldLast: 0 }), false);
+  assert.equal(graftChangedBars(model, rendered, two, { from: 0, count: 1 }, { first: 0, last: 0, oldLast: 0 }), null);
   assert.deepEqual(rendered.tracks[0].staves[0].bars, bars);
 });
