@@ -1,10 +1,11 @@
 // Our changes to alphaTab 1.8.4, applied when web/build.mjs copies the
 // library's core module into a page:
 // - a line of music that ends at a forced line break keeps its natural width
-//   instead of being stretched to the page, and forced breaks still end lines
-//   when the library lays the score out again for a new width (its resize
-//   path looked one bar too far ahead); a break after the last bar ends
+//   instead of being stretched to the page; a break after the last bar ends
 //   nothing;
+// - a change of width lays the score out afresh, as a new render at that
+//   width would, instead of putting the bars measured at the old width into
+//   lines again;
 // - a bar carried over to the next line is laid out afresh there, so a line
 //   depends only on its own bars;
 // - the library's partial re-layout (render hints from the first changed bar)
@@ -46,17 +47,32 @@ const patches = [
 				return system;`,
   },
   {
-    // Re-layout after a width change: test the bar just added (its index, not
-    // the count of bars placed so far) and mark the system the same way; a
-    // break after the last bar would leave an empty system behind.
-    name: 'forced break after a resize',
+    // A change of width lays the score out afresh, as a new render at that
+    // width does: the library's resize path would put the bars measured at
+    // the old width into lines again, and a bar measured on a line it is no
+    // longer on (its spacing, its key and time signatures, the glyphs after
+    // its last beat) would keep what it measured there.
+    name: 'a resize lays out afresh',
     find: `
-					if (this._needsLineBreak(currentIndex)) system.isFull = true;`,
+	resizeRender() {
+		if (this._recreateLayout() || this._recreateCanvas() || this._renderedTracks !== this.tracks || !this.tracks) {
+			Logger.debug("Rendering", "Starting full rerendering due to layout or canvas change", null);
+			this.render();
+		} else if (this.layout.supportsResize) {
+			Logger.debug("Rendering", "Starting optimized rerendering for resize");
+			this.boundsLookup = new BoundsLookup();
+			this.preRender.trigger(true);
+			this.canvas.settings = this.settings;
+			this.layout.resize();
+			this._onRenderFinished();
+			this.postRenderFinished.trigger();
+		} else Logger.debug("Rendering", "Current layout does not support dynamic resizing, nothing was done", null);
+		Logger.debug("Rendering", "Resize finished");
+	}`,
     replace: `
-					if (currentIndex < this._allMasterBarRenderers.length && this._needsLineBreak(renderers.lastMasterBarIndex)) {
-						system.isFull = true;
-						system.brindletForcedBreak = true;
-					}`,
+	resizeRender() {
+		this.render();
+	}`,
   },
   {
     // Only a system that ended because the page was full is stretched.
@@ -88,6 +104,17 @@ const patches = [
 				barIndex = renderers.lastMasterBarIndex;
 			}`,
   },
+  // A tie or slur looks up the bars it runs between again when the renderer
+  // it found was taken back from a line that was full (a bar carried over is
+  // laid out afresh on the next line): else it would take its end for a bar
+  // not yet laid out and draw itself into every line after its start.
+  ...['startNoteRenderer', 'endNoteRenderer', 'startBeatRenderer', 'endBeatRenderer'].map((member) => ({
+    name: `tie ends taken back (${member})`,
+    find: `
+		if (!this.${member}) this.${member} =`,
+    replace: `
+		if (!this.${member}?.staff) this.${member} =`,
+  })),
   {
     // A partial re-layout keeps the slurs that kept lines started; a full
     // layout starts afresh.
@@ -114,7 +141,9 @@ const patches = [
   },
   {
     // The slurs started from a bar on, taken out of the registry (to be laid
-    // out again or put back with the lines they belong to).
+    // out again or put back with the lines they belong to, unless their bar
+    // went); the slurs started from a bar on; and the slurs left in the
+    // registry made to look up where they end again, in the new lines.
     name: 'slurs taken from a bar on',
     find: `
 	clear() {
@@ -134,7 +163,23 @@ const patches = [
 		return taken;
 	}
 	brindletPutBack(taken, barIndex) {
-		for (const [container, id, info] of taken) if (info.startGlyph.renderer.bar.index >= barIndex) container.startedSlurs.set(id, info);
+		for (const [container, id, info] of taken) {
+			const bar = info.startGlyph.renderer.bar;
+			if (bar.staff.bars[bar.index] === bar && bar.index >= barIndex) container.startedSlurs.set(id, info);
+		}
+	}
+	brindletStartedFrom(barIndex) {
+		const glyphs = [];
+		for (const container of this._staffLookup.values()) for (const info of container.startedSlurs.values()) if (info.startGlyph.renderer.bar.index >= barIndex) glyphs.push(info.startGlyph);
+		return glyphs;
+	}
+	brindletForgetEnds() {
+		for (const container of this._staffLookup.values()) for (const info of container.startedSlurs.values()) {
+			const glyph = info.startGlyph;
+			if ("endNoteRenderer" in glyph) glyph.endNoteRenderer = null;
+			if ("endBeatRenderer" in glyph) glyph.endBeatRenderer = null;
+			info.endGlyph = void 0;
+		}
 	}
 	startMultiSystemSlur(startGlyph) {`,
   },
@@ -173,6 +218,7 @@ const patches = [
 		this._allMasterBarRenderers = this._allMasterBarRenderers.filter((r) => r.masterBar.index < firstRebuiltBarIndex);
 		this._barsFromPreviousSystem = [];
 		const slurs = this.slurRegistry.brindletTakeFrom(firstRebuiltBarIndex);
+		this.slurRegistry.brindletForgetEnds();
 		const system = removeSystems[0];
 		let y = system.y;
 		const firstBarIndex = system.masterBarsRenderers[0].masterBar.index;
@@ -181,6 +227,7 @@ const patches = [
 		const unchangedFrom = renderHints.brindletUnchangedFrom;
 		const kept = unchangedFrom === void 0 ? null : {
 			unchangedFrom,
+			firstRebuilt: firstRebuiltBarIndex,
 			systems: removeSystems,
 			partialIds: removedPartialIds,
 			partials: removedPartials,
@@ -224,10 +271,26 @@ const patches = [
 			laidOut++;
 			if (kept && currentBarIndex >= kept.unchangedFrom) {
 				const old = kept.systems[laidOut];
-				if (old && old.firstBarIndex === currentBarIndex) return this._brindletKeepSystems(y, kept, laidOut);
+				if (old && old.firstBarIndex === currentBarIndex && !this._brindletSlursReach(currentBarIndex, kept)) return this._brindletKeepSystems(y, kept, laidOut);
 			}
 		}
 		return y;
+	}
+	// Whether a slur or tie started in the lines laid out again, in the old
+	// layout or in the new one, reaches the line that begins at the given
+	// bar: what that line draws of it was drawn from the old start.
+	_brindletSlursReach(barIndex, kept) {
+		const reaches = (glyph) => {
+			const end = glyph.endNote?.beat ?? glyph.endBeat;
+			if (!end) return true;
+			const bar = end.voice.bar;
+			return bar.staff.bars[bar.index] === bar && bar.index >= barIndex;
+		};
+		const startedBefore = (glyph) => {
+			const bar = glyph.renderer.bar;
+			return bar.staff.bars[bar.index] !== bar || bar.index < barIndex;
+		};
+		return kept.slurs.some(([, , info]) => startedBefore(info.startGlyph) && reaches(info.startGlyph)) || this.slurRegistry.brindletStartedFrom(kept.firstRebuilt).some(reaches);
 	}
 	// Takes the old lines from the given one on back as they were (moved up
 	// or down to follow the lines before them): their renderers, pictures,
