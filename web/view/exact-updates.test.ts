@@ -78,6 +78,9 @@ const cases: Array<[what: string, text: () => string, steps: EditStep[]]> = [
       step('ending', { at: 5, select: 4 }, keys({ code: 'KeyE', ctrl: true })),
       step('notes', caret(14), keys({ code: 'Equal' }, { code: 'Digit0', shift: true })),
     ]],
+  // The last bar, alone on its line with the final bar line, is drawn
+  // narrower once a note follows it and moves up to the line before.
+  ['a note after the last bar, which began a line of its own', () => textOf(notes(24, 8)), [step('note', caret(24), keys({ code: 'Digit3' }))]],
   // The palm mute runs on from the tied note into the note typed: the
   // tie's start, on the line before the forced break, is laid out again.
   ['a note after a palm-muted note tied over a forced line break',

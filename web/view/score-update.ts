@@ -70,7 +70,10 @@ export function prepareRender(
   }
   const track = shown.score.tracks[0];
   track.lineBreaks = lineBreaks.length > 0 ? new Set(lineBreaks) : undefined;
-  const hints: UpdateHints = { firstChangedMasterBar: Math.max(0, taken.first - 1), reuseViewport: true };
+  // Laid out again from the line of the second bar before the change: the
+  // bar just before it may be drawn narrower now (it is no longer the last
+  // one, say) and fit on the line before its own.
+  const hints: UpdateHints = { firstChangedMasterBar: Math.max(0, taken.first - 2), reuseViewport: true };
   // A line after the change is kept only from the second bar after it on, so
   // that nothing it draws reaches into a changed bar (a tie, a slur).
   if (count === shown.parts.bars.length && taken.last + 2 < count) hints.brindletUnchangedFrom = taken.last + 2;
