@@ -79,9 +79,12 @@ export function startDocument(core: Core, seed: number, bars: number): string {
   }
 }
 
-// The number of bars to start a seed from: spread over [low, high].
+// The number of bars to start a seed from, spread over [low, high] evenly on
+// a log scale: short and long documents alike, the short ones (cheaper to
+// check) more often.
 export function barsOf(seed: number, low: number, high: number): number {
-  return low + randomOf(seed * 31 + 7)(high - low + 1);
+  const share = randomOf(seed * 31 + 7)(1000001) / 1000000;
+  return Math.round(low * Math.pow(high / low, share));
 }
 
 // Generates and checks `edits` steps from a seed's document; a failure is
