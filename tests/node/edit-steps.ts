@@ -141,7 +141,9 @@ export const stepKinds: ReadonlyArray<readonly [kind: string, weight: number, ma
   ['pickup', 1, (r) => [{ command: 'pickup', args: { beats: pick(r, ['1', '2', '1.5', '0', '0.5']) } }]],
   ['tuning', 1, (r) => [{ command: 'tuning', args: { tuning: pick(r, tunings) } }]],
   ['one string tuned', 1, (r) => [{ command: 'tuneString', args: { string: pick(r, ['E', 'A', 'D', 'G']), pitch: pick(r, ['D', 'C#', 'F', 'Bb0']) } }]],
-  ['capo', 1, (r) => [{ command: 'capo', args: { fret: pick(r, ['0', '2', '5', 'none']) } }]],
+  // A capo keeps every note sounding, so it is refused while an open string
+  // would go below it: the notes are raised first.
+  ['capo', 1, (r): Action[] => [{ command: 'transpose', args: { semitones: '+5' } }, { command: 'capo', args: { fret: pick(r, ['2', '3', '5', 'none']) } }]],
   ['transpose', 1, (r, c) => [...(r(2) ? [selection(r, c)] : []), { command: 'transpose', args: { semitones: pick(r, ['2', '-3', '+12', '1']) } }]],
   ['plucking pattern', 1, (r, c) => [selection(r, c), { command: 'pluckPattern', args: { pattern: pick(r, ['pima', 'im', 'p, i, m']) } }]],
   ['bend amount', 1, (r, c) => [afterEntry(r, c), { keys: [stroke('KeyB')] }, { command: 'bendAmount', args: { amount: pick(r, ['1/4', '1/2', '1 1/2', '2']) } }]],
@@ -167,22 +169,31 @@ export function contextOf(engine: EditorEngine, width: number): StepContext {
 }
 
 // Runs the step's actions on the engine as the shell would hand it the keys
-// and the palette's commands; a field a step left open is closed with Esc
-// and queued effects are dropped. Answers the view width the step ends at.
-export function applyStep(engine: EditorEngine, step: EditStep, width: number): number {
+// and the palette's commands, calling `refresh` after each key, command and
+// caret move as the shell refreshes; a field a step left open is closed with
+// Esc and queued effects are dropped. Answers the view width the step ends at.
+export function applyStep(engine: EditorEngine, step: EditStep, width: number, refresh: () => void = () => {}): number {
+  const key = (stroke: KeyStroke) => {
+    if (!engine.claims(stroke)) return;
+    engine.key(stroke);
+    refresh();
+  };
   for (const action of step.actions) {
     if ('width' in action) width = action.width;
-    else if ('command' in action) engine.runCommand(action.command, action.args ?? {});
-    else if ('keys' in action) {
-      for (const key of action.keys) if (engine.claims(key)) engine.key(key);
+    else if ('command' in action) {
+      engine.runCommand(action.command, action.args ?? {});
+      refresh();
+    } else if ('keys' in action) {
+      for (const stroke of action.keys) key(stroke);
     } else {
-      engine.key({ code: 'Escape' });
+      key({ code: 'Escape' });
       engine.cursor = Math.min(Math.max(0, action.at), engine.entryCount);
+      refresh();
       const select = action.select ?? 0;
-      for (let i = 0; i < Math.abs(select); i++) engine.key({ code: select > 0 ? 'ArrowRight' : 'ArrowLeft', shift: true });
+      for (let i = 0; i < Math.abs(select); i++) key({ code: select > 0 ? 'ArrowRight' : 'ArrowLeft', shift: true });
     }
   }
-  if (engine.status().field) engine.key({ code: 'Escape' });
+  if (engine.status().field) key({ code: 'Escape' });
   engine.takeEffects();
   return width;
 }

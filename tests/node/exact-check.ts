@@ -15,6 +15,8 @@ export interface Checker {
   // The document of a file text shown as a new score at `width`: the start
   // of a sequence.
   start(engine: EditorEngine, width: number): Promise<void>;
+  // What the shell does after each key, command and caret move of a step.
+  refresh(engine: EditorEngine): void;
   // After a step: the engine's document and caret shown as the shell shows
   // them (at `width`), compared with a fresh render of the document saved
   // and opened again. Answers the first difference, or null.
@@ -56,7 +58,7 @@ export async function runSteps(
     await checker.start(engine, width);
     for (let i = 0; i < steps.length; i++) {
       const revision = engine.revision;
-      const next = applyStep(engine, steps[i], width);
+      const next = applyStep(engine, steps[i], width, () => checker.refresh(engine));
       const difference = await checker.check(engine, next, { doc: engine.revision !== revision, width: next !== width });
       width = next;
       if (difference) return { step: i, difference };
@@ -112,7 +114,7 @@ export async function runSeed(
       steps.push(step);
       kinds[step.kind] = (kinds[step.kind] ?? 0) + 1;
       const revision = engine.revision;
-      const next = applyStep(engine, step, width);
+      const next = applyStep(engine, step, width, () => checker.refresh(engine));
       const difference = await checker.check(engine, next, { doc: engine.revision !== revision, width: next !== width });
       width = next;
       options.progress?.(i + 1);

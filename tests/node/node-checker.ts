@@ -31,6 +31,8 @@ export function nodeChecker(core: Core, at: AlphaTab): Checker {
       page = new LayoutPage(at, width);
       page.show(engine.viewModel());
     },
+    // The layout in node is synchronous: the checks show what a step made.
+    refresh() {},
     async check(engine, width, changed) {
       if (!changed.doc && !changed.width) return null;
       try {

@@ -122,8 +122,7 @@ async function measure(engine: EditorEngine, actions: Action[]): Promise<Measure
   const score = page.api.score;
   const before = layoutIds();
   const start = performance.now();
-  applyStep(engine, { kind: 'timed', actions }, 1000);
-  show(engine);
+  applyStep(engine, { kind: 'timed', actions }, 1000, () => show(engine));
   await page.view.settled();
   const settled = performance.now() - start;
   await nextFrame();

@@ -143,6 +143,11 @@ function pageChecker(core: Core, mine: Shown, theirs: Shown, at: AlphaTabModule)
       mine.element.scrollTop = 0;
       await showFresh(mine, engine.viewModel(), engine);
     },
+    // As the shell's refresh: the view is shown every key at once, so keys
+    // that come while a render runs are drawn as the queue draws them.
+    refresh(engine) {
+      mine.view.show(() => engine.viewModel(), engine.cursor, engine.selection(), engine.upperOctave);
+    },
     async check(engine, width, changed) {
       await timed('the update', async () => {
         if (changed.width) await setWidth(mine, width);
