@@ -40,6 +40,14 @@ async function main(): Promise<number> {
   console.log(`score-exact: seeds ${low}–${high}, ${edits} edits each, documents of ${bars[0]}–${bars[1]} bars, ${jobs} at a time; load ${load()}`);
   const begun = Date.now();
   const server = await startXServer();
+  // Stopped by hand (or by a timeout), the run ends its programs and its X
+  // server first, by their ids.
+  for (const signal of ['SIGINT', 'SIGTERM'] as const)
+    process.on(signal, () => {
+      stopAll();
+      server.stop();
+      process.exit(1);
+    });
   let checked = 0;
   const failed: number[] = [];
   try {

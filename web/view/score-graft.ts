@@ -74,15 +74,19 @@ const notCompared = new Set([
 type Places = (x: object) => string | null;
 
 function placesOf(model: Model, barAt: (index: number) => number | null): Places {
+  const within = (owner: string | null, part: string) => (owner ? `${owner}${part}` : '');
   const place: Places = (x) => {
-    if (x instanceof model.MasterBar) return `m${barAt(x.index) ?? ''}`;
+    if (x instanceof model.MasterBar) {
+      const at = barAt(x.index);
+      return at === null ? '' : `m${at}`;
+    }
     if (x instanceof model.Bar) {
       const at = barAt(x.index);
       return at === null ? '' : `b${x.staff.track.index}.${x.staff.index}.${at}`;
     }
-    if (x instanceof model.Voice) return `${place(x.bar)}v${x.index}`;
-    if (x instanceof model.Beat) return `${place(x.voice)}e${x.index}`;
-    if (x instanceof model.Note) return `${place(x.beat)}n${x.index}`;
+    if (x instanceof model.Voice) return within(place(x.bar), `v${x.index}`);
+    if (x instanceof model.Beat) return within(place(x.voice), `e${x.index}`);
+    if (x instanceof model.Note) return within(place(x.beat), `n${x.index}`);
     if (x instanceof model.Score || x instanceof model.Track || x instanceof model.Staff) return 'score';
     return null;
   };
