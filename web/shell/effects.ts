@@ -12,6 +12,12 @@ export interface EffectContext extends ShellContext {
   notify(texts: string[]): void;
 }
 
+// What print and tab playback say of a score the view shows a window of:
+// they cover only its bars (numbered from 1, as on the score).
+function windowNotice(verb: string, bars: { first: number; count: number; total: number } | null): string | null {
+  return bars ? `${verb} bars ${bars.first + 1}–${bars.first + bars.count} of ${bars.total}` : null;
+}
+
 type EffectOf<T extends Effect['type']> = Extract<Effect, { type: T }>;
 type EffectHandlers = { [T in Effect['type']]: (c: EffectContext, effect: EffectOf<T>) => void | Promise<void> };
 
@@ -20,11 +26,13 @@ export const effectHandlers: EffectHandlers = {
   help: (c) => c.helpView().open(),
   togglePlay: async (c, effect) => {
     const playing = await c.scoreView.togglePlay(effect.fromEntry, c.engine.metronome, c.engine.countIn);
-    c.notify([playing ? 'Playing' : 'Stopped']);
+    c.notify([playing ? (windowNotice('Playing', c.scoreView.shownBars()) ?? 'Playing') : 'Stopped']);
   },
   print: async (c) => {
     c.scoreView.stop();
     await c.scoreView.beginPrint();
+    const only = windowNotice('Printing', c.scoreView.shownBars());
+    if (only) c.notify([only]);
     try {
       await c.host.invoke('print_page');
     } catch (e) {

@@ -8,6 +8,7 @@ import { before, test } from 'node:test';
 
 import { loadCore } from '../../tests/node/load-core.ts';
 import type { KeyMap, PaletteCommand } from '../core/types.ts';
+import { edgeBars, longestWindow, windowBars } from '../view/score-window.ts';
 import { renderMarkdown } from './markdown.ts';
 
 const guide = readFileSync(new URL('./guide.md', import.meta.url), 'utf8');
@@ -204,4 +205,21 @@ test('named keys are bold in the running text and the section tables', () => {
     for (const found of plain.matchAll(name)) unmarked.push(`${found[0]} in "${plain.slice(Math.max(0, found.index - 25), found.index + 25)}"`);
   }
   assert.deepEqual(unmarked, []);
+});
+
+// The limits a user meets, as the host and the score view have them, stated
+// where a user reads about them: the guide and the README's list of what the
+// program does not do.
+test('the guide and the README state the read limits and the window of a long score as the program has them', () => {
+  const host = readFileSync(new URL('../../src/lib/file_io.h', import.meta.url), 'utf8');
+  const limits = [...host.matchAll(/larger than (\d+ [MG]iB)/g)].map((m) => m[1]);
+  assert.deepEqual(limits, ['1 GiB', '64 MiB'], 'the host refuses a song over 1 GiB and a document over 64 MiB');
+  const readme = readFileSync(new URL('../../README.md', import.meta.url), 'utf8');
+  const notDone = readme.slice(readme.indexOf('## What it does not do yet'));
+  const bars = (n: number) => `${n.toLocaleString('en')} bars`;
+  for (const [what, text] of [['the guide', guide.replace(/\n/g, ' ')], ['the README', notDone.replace(/\s+/g, ' ')]] as const) {
+    for (const fact of [...limits, bars(windowBars), longestWindow.toLocaleString('en'), 'Printing bars'])
+      assert.ok(text.includes(fact), `${what} says "${fact}"`);
+  }
+  assert.match(notDone.replace(/\s+/g, ' '), new RegExp(`within ${edgeBars} bars of an edge`), 'the README says when the window moves');
 });

@@ -26,6 +26,9 @@ export interface ScoreViewPart {
   stop(): void;
   beginPrint(): Promise<void>;
   endPrint(): void;
+  // The document's bars that print and tab playback cover when the view
+  // shows a window of a longer score; null when it shows the whole score.
+  shownBars(): { first: number; count: number; total: number } | null;
   diagnostics(): unknown;
 }
 

@@ -299,6 +299,7 @@ function reportContext(exportGp: () => Uint8Array): ReportContext & { engine: Re
       stop() {},
       beginPrint: async () => {},
       endPrint() {},
+      shownBars: () => null,
       diagnostics: () => ({ renders: 3 }),
     },
     songPlayer: {

@@ -292,6 +292,26 @@ test('the watchdog rebuilds the song after a gap of more than 5 s, only with a s
   assert.equal(r.notices.length, 1, 'no refresh and no notice');
 });
 
+test('the watchdog ticks only while a song is loaded: none before, none once the song is closed', async () => {
+  const r = rig({ '/music/take.mp3': { seconds: 30 } });
+  const started = mock.method(globalThis, 'setInterval');
+  const ended = mock.method(globalThis, 'clearInterval');
+  r.flows.start();
+  mock.timers.tick(5000);
+  assert.equal(started.mock.callCount(), 0, 'no song: no timer');
+  await r.flows.loadSong('/music/take.mp3');
+  await r.flows.loadSong('/music/take.mp3');
+  assert.equal(started.mock.callCount(), 1, 'one timer while a song is loaded');
+  r.engine.runCommand('closeAudio');
+  mock.timers.tick(1000);
+  assert.equal(ended.mock.callCount(), 1, 'the timer ends with the song');
+  mock.timers.tick(5000);
+  await r.flows.loadSong('/music/take.mp3');
+  assert.equal(started.mock.callCount(), 2, 'and starts again with the next one');
+  started.mock.restore();
+  ended.mock.restore();
+});
+
 test('a gap that the page\'s running clock saw too is a busy machine, not a sleep: the song plays on', async () => {
   let [clock, ran] = [1_000_000, 5_000];
   const r = rig({ '/music/take.mp3': { seconds: 30 } }, { page: { now: () => clock, running: () => ran } });

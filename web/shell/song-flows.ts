@@ -116,6 +116,7 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
     // The song and the tab never sound together.
     scoreView.stop();
     refresh(engine.audioLoaded(path, duration, saved));
+    watchSong();
   }
 
   async function pickSong(): Promise<void> {
@@ -255,18 +256,33 @@ export function createSongFlows(context: SongFlowsContext, page: SongFlowsPage =
 
   const keeping = keeper(engine, storage, editingState, page.clock ?? (() => performance.now()));
 
-  function start(): void {
-    const rebuildSong = () => {
-      if (engine.audio !== null) songPlayer.rebuild();
-    };
+  const rebuildSong = () => {
+    if (engine.audio !== null) songPlayer.rebuild();
+  };
+  // The watchdog ticks only while a song is loaded, from start() on: with no
+  // song it has nothing to keep, and a page at rest asks for no timer.
+  let started = false;
+  let watchdog: ReturnType<typeof setInterval> | undefined;
+  function watchSong(): void {
+    if (!started || watchdog !== undefined || engine.audio === null) return;
     let previous = now();
     let previousRunning = running();
-    setInterval(() => {
+    watchdog = setInterval(() => {
+      if (engine.audio === null) {
+        clearInterval(watchdog);
+        watchdog = undefined;
+        return;
+      }
       const [at, runningAt] = [now(), running()];
       const [gap, ran] = [at - previous, runningAt - previousRunning];
       [previous, previousRunning] = [at, runningAt];
       if (gap > sleepGapMs && ran <= sleepGapMs) rebuildSong();
     }, watchdogStepMs);
+  }
+
+  function start(): void {
+    started = true;
+    watchSong();
     mediaDevices()?.addEventListener('devicechange', rebuildSong);
   }
 

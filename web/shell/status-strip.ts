@@ -1,6 +1,7 @@
 // The status strip: a row of chips just above the caret with the note length
 // and every mode that is on. Chip texts are set as plain text.
 import type { StatusRecord } from '../core/types.ts';
+import { stripRise } from '../view/caret.ts';
 
 export type ChipKind = 'duration' | 'upper' | 'mode' | 'insert' | 'quiet' | 'field';
 
@@ -79,7 +80,7 @@ export function showStatus(strip: HTMLElement, status: StatusRecord): void {
 export function stripPosition(caret: CaretRect, scoreWidth: number, stripWidth: number): { left: number; top: number } {
   return {
     left: Math.max(8, Math.min(caret.x - 4, scoreWidth - stripWidth - 8)),
-    top: Math.max(4, caret.y - 30),
+    top: Math.max(4, caret.y - stripRise),
   };
 }
 

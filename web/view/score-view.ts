@@ -7,15 +7,17 @@ import type * as AlphaTab from '@coderline/alphatab';
 
 import type { EntryRange, FingerMark, FingerStack, ScoreViewModel } from '../core/types.ts';
 import { exportGuitarPro, type AlphaTabModule } from '../document/guitar-pro.ts';
+import { restAudioBetweenPlays } from './audio-rest.ts';
 import { clearOldPictures, drawBlocksInView } from './blocks.ts';
 import { createOverlay, drawOverlay } from './caret.ts';
 import { fingerRoom, placeFingerMarks } from './fingering.ts';
 import { caretRect, entryBox, firstBeatBounds, startTick, type Box, type CaretRect, type FirstBeatBounds } from './geometry.ts';
 import { RenderQueue } from './render-queue.ts';
 import { prepareRender, type ShownScore } from './score-update.ts';
-import { createScoreWindow, firstBarOf } from './score-window.ts';
+import { createScoreWindow, firstBarOf, type ShownBars } from './score-window.ts';
 
 export type { CaretRect } from './geometry.ts';
+export type { ShownBars } from './score-window.ts';
 
 export interface ViewDiagnostics {
   renders: number;
@@ -43,6 +45,9 @@ export interface ScoreView {
   stop(): void;
   beginPrint(): Promise<void>;
   endPrint(): void;
+  // The bars shown of a score too long to lay out whole, which are all that
+  // print and play; null while the whole score is shown.
+  shownBars(): ShownBars | null;
   diagnostics(): ViewDiagnostics;
 }
 
@@ -117,9 +122,11 @@ export function libraryOf(view: ScoreView): AlphaTab.AlphaTabApi | undefined {
 }
 
 // Whether two models draw the same score: the same score text, line breaks
-// and finger marks.
+// and finger marks, from the same first bar (a window of repeating bars
+// moved by a whole number of repeats reads the same text).
 function sameRender(a: ScoreViewModel, b: ScoreViewModel | null): boolean {
   if (!b || a.tex !== b.tex || a.lineBreaks.length !== b.lineBreaks.length || a.fingers.length !== b.fingers.length) return false;
+  if (firstBarOf(a) !== firstBarOf(b)) return false;
   if (a.lineBreaks.some((bar, i) => bar !== b.lineBreaks[i])) return false;
   return a.fingers.every((f, i) => {
     const g = b.fingers[i];
@@ -377,6 +384,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
 
   api.playerReady.on(() => {
     playerReady = true;
+    restAudioBetweenPlays(api, isPlaying);
     ready();
   });
   api.resize.on(() => queue.relayoutStarted());
@@ -497,6 +505,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       document.body.classList.remove('printing');
       queue.request({ again: true });
     },
+    shownBars: () => scoreWindow.bars,
     diagnostics() {
       const lookup = api.boundsLookup;
       return {

@@ -10,7 +10,7 @@ import * as alphaTab from '@coderline/alphatab';
 import { core, engineOf, useCore } from '../../tests/node/engine-fixture.ts';
 import type { TabEntry } from '../core/types.ts';
 import { scoreTextParts } from './score-diff.ts';
-import { chooseWindow, windowBars, windowModel } from './score-window.ts';
+import { chooseWindow, createScoreWindow, windowBars, windowModel } from './score-window.ts';
 
 useCore();
 
@@ -80,4 +80,19 @@ test('a window of a long score reads as those bars of the whole, with its refere
   assert.equal(shown.fingers.length, model.fingers.filter((f) => f.ref.bar >= window.first).length);
   assert.deepEqual(shown.lineBreaks, model.lineBreaks.filter((b) => b > window.first).map((b) => b - window.first));
   assert.ok(shown.lineBreaks.length > 0, 'the section\'s line break is in the window');
+});
+
+test('the bars a window shows, which print and play: none for a score shown whole', () => {
+  const doc = core.newDocument();
+  doc.tracks[0].entries = Array.from({ length: 4 * (windowBars + 500) }, () => ({ notes: [{ string: 0, fret: 3, tech: [] }], duration: 4 }));
+  const model = engineOf({ platform: 'linux', doc }).viewModel();
+  const scoreWindow = createScoreWindow();
+  scoreWindow.view(model, 0);
+  assert.deepEqual(scoreWindow.bars, { first: 0, count: windowBars, total: windowBars + 500 });
+  scoreWindow.view(model, model.beats.length);
+  assert.deepEqual(scoreWindow.bars, { first: 500, count: windowBars, total: windowBars + 500 }, 'at the end');
+  const short = core.newDocument();
+  short.tracks[0].entries = doc.tracks[0].entries.slice(0, 40);
+  scoreWindow.view(engineOf({ platform: 'linux', doc: short }).viewModel(), 0);
+  assert.equal(scoreWindow.bars, null);
 });

@@ -9,7 +9,10 @@ import { barsText, scoreTextParts, type ScoreTextParts } from './score-diff.ts';
 // The most bars laid out at once, and how near its edge the caret may come
 // before the window moves to have it in its middle again.
 export const windowBars = 2000;
-const edgeBars = 100;
+export const edgeBars = 100;
+// A window that reaches the score's end grows with bars added there, up to
+// this many, before it moves.
+export const longestWindow = windowBars + 2 * edgeBars;
 
 export interface BarWindow {
   first: number;
@@ -28,7 +31,7 @@ export function chooseWindow(total: number, caretBar: number, current: BarWindow
     const low = current.first + (current.first > 0 ? edgeBars : 0);
     const high = end - (end < total ? edgeBars : 0);
     const size = end - current.first;
-    if (caretBar >= low && caretBar < high && size <= windowBars + 2 * edgeBars) return { ...current, count: size };
+    if (caretBar >= low && caretBar < high && size <= longestWindow) return { ...current, count: size };
   }
   const first = Math.max(0, Math.min(total - windowBars, caretBar - windowBars / 2));
   const toEnd = first + windowBars >= total;
@@ -62,15 +65,30 @@ export function windowModel(model: ScoreViewModel, parts: ScoreTextParts, window
   return windowed;
 }
 
+// The document's bars in a window of a longer score: what print and tab
+// playback cover.
+export interface ShownBars {
+  first: number;
+  count: number;
+  total: number;
+}
+
 // Keeps the window of the models shown one after another: the model the
 // view should draw for a model of the whole score and the caret.
-export function createScoreWindow(): { view(model: ScoreViewModel, cursor: number): ScoreViewModel; readonly window: BarWindow | null } {
+export function createScoreWindow(): {
+  view(model: ScoreViewModel, cursor: number): ScoreViewModel;
+  readonly window: BarWindow | null;
+  readonly bars: ShownBars | null;
+} {
   let window: BarWindow | null = null;
   let last: { model: ScoreViewModel; parts: ScoreTextParts } | null = null;
   let shown: { model: ScoreViewModel; window: BarWindow; windowed: ScoreViewModel } | null = null;
   return {
     get window() {
       return window;
+    },
+    get bars() {
+      return window && last ? { first: window.first, count: window.count, total: last.parts.bars.length } : null;
     },
     view(model, cursor) {
       // The last entry's bar tells a score far shorter than the window

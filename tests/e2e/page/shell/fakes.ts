@@ -105,6 +105,7 @@ export class FakeScoreView implements ScoreViewPart {
   printing = false;
   playing = false;
   caret: CaretRect | null = { x: 40, y: 60, h: 80 };
+  bars: { first: number; count: number; total: number } | null = null;
   exportAnswer: () => Uint8Array = () => new Uint8Array([80, 75, 3, 4]);
   exportTitles: string[] = [];
   private moved: (caret: CaretRect | null) => void = () => undefined;
@@ -140,6 +141,9 @@ export class FakeScoreView implements ScoreViewPart {
   endPrint(): void {
     this.endPrints += 1;
     this.printing = false;
+  }
+  shownBars(): { first: number; count: number; total: number } | null {
+    return this.bars;
   }
   diagnostics(): unknown {
     return {};

@@ -5,6 +5,8 @@
 // order of renders when the library is busy.
 import type { EntryRange, ScoreViewModel, TabDocument, TabEntry } from '../../../../web/core/types.ts';
 import type { AlphaTabModule } from '../../../../web/document/guitar-pro.ts';
+import shellCss from '../../../../web/shell/shell.css' with { type: 'text' };
+import { placeStatusStrip, showStatus } from '../../../../web/shell/status-strip.ts';
 import { inkBoxes } from '../../../../web/view/fingering.ts';
 import type { CaretRect } from '../../../../web/view/score-view.ts';
 import { e, n } from '../../../node/text-form-documents.ts';
@@ -211,6 +213,32 @@ test('a moved cursor redraws the caret without a render; one changed finger mark
   page.view.onCursorMoved(() => {});
 });
 
+test('a window of a long score that moves onto the same score text is drawn anew, numbered from its own first bar', async () => {
+  // Bars all alike: the window of bars 301–2300 and that of 501–2500 read the same text.
+  const model = page.core.buildViewModel(bassDoc(Array.from({ length: 2500 }, () => quarters([3, 3, 3, 3])).flat()));
+  const numbersInView = () => {
+    const scroller = page.element;
+    const origin = scroller.getBoundingClientRect().top;
+    return [...scroller.querySelectorAll('.at-surface svg text')]
+      .filter((t) => {
+        const box = t.getBoundingClientRect();
+        return box.top >= origin && box.bottom <= origin + scroller.clientHeight;
+      })
+      .map((t) => Number((t.textContent ?? '').trim()))
+      .filter((n) => n > 100);
+  };
+  await show(model, 1300 * 4);
+  assert.deepEqual(page.view.shownBars(), { first: 300, count: 2000, total: 2500 });
+  const count = renders();
+  await show(model, 2250 * 4);
+  assert.deepEqual(page.view.shownBars(), { first: 500, count: 2000, total: 2500 }, 'the window moved');
+  assert.equal(renders(), count + 1, 'the moved window is drawn');
+  await until('the bar numbers at the caret', () => numbersInView().length > 0);
+  assert.ok(numbersInView().includes(2251), `the caret's bar number among ${numbersInView()}`);
+  await show(page.core.buildViewModel(bassDoc(quarters([3, 5]))), 0);
+  assert.equal(page.view.shownBars(), null, 'a short score is shown whole');
+}, { timeoutMs: 300000 });
+
 test('shows in a burst: the first renders at once, the newest at the next frame, whose end draws the overlay', async () => {
   await show(page.core.buildViewModel(bassDoc(quarters([0]))), 0);
   const fretShown = () => page.api.score!.tracks[0].staves[0].bars[0].voices[0].beats[0].notes[0].fret;
@@ -313,21 +341,71 @@ test('without bounds for an entry there is no caret, no box and a null report; t
   page.view.onCursorMoved(() => {});
 });
 
-test('the caret is scrolled into view with the least movement', async () => {
-  const doc = barsDoc(120);
-  const model = page.core.buildViewModel(doc);
-  const count = doc.tracks[0].entries.length;
+// The caret's surroundings on screen, in the score element's content pixels:
+// the caret box, the status strip above it, the bar number of its line and
+// the digits of its line's lowest string.
+function caretSurroundings(strip: HTMLElement) {
+  const rect = page.view.diagnostics().caretRect!;
   const scroller = page.element;
-  scroller.scrollTop = 0;
-  await show(model, count - 1);
-  const caret = drawnCaret()!;
-  assert.ok(caret.y > scroller.clientHeight, 'the last entry lies below the first screen');
-  assert.near(scroller.scrollTop, caret.y + caret.h - scroller.clientHeight, 1, 'its bottom edge at the bottom of the view');
-  const kept = scroller.scrollTop;
-  page.view.show(model, count - 2, null, false);
-  assert.equal(scroller.scrollTop, kept, 'a caret already in view does not scroll');
-  page.view.show(model, 0, null, false);
-  assert.near(scroller.scrollTop, drawnCaret()!.y, 1, 'its top edge at the top of the view');
+  const origin = scroller.getBoundingClientRect().top - scroller.scrollTop;
+  const system = lookup().staffSystems.find((s) => s.realBounds.y <= rect.y && rect.y < s.realBounds.y + s.realBounds.h)!;
+  const texts = [...scroller.querySelectorAll('.at-surface svg text')].map((t) => {
+    const box = t.getBoundingClientRect();
+    return { text: (t.textContent ?? '').trim(), top: box.top - origin, bottom: box.bottom - origin };
+  });
+  const bottomLine = rect.y + rect.h;
+  const digits = texts.filter((t) => /^\d+$/.test(t.text) && t.top < bottomLine && t.bottom > bottomLine);
+  const barNumber = texts.find((t) => t.text === String(system.bars[0].index + 1) && t.bottom <= rect.y + 1 && t.top > rect.y - 40);
+  return {
+    caret: { top: rect.y, bottom: bottomLine },
+    strip: { top: strip.offsetTop, bottom: strip.offsetTop + strip.offsetHeight },
+    barNumber: barNumber ?? null,
+    digits: digits.length ? { top: Math.min(...digits.map((d) => d.top)), bottom: Math.max(...digits.map((d) => d.bottom)) } : null,
+  };
+}
+
+test('a scroll to the caret shows it with the status strip, its line\'s bar number and lowest digits, with the least movement, at 150 bars', async () => {
+  const style = document.createElement('style');
+  style.textContent = shellCss;
+  document.head.append(style);
+  const strip = document.createElement('div');
+  strip.id = 'status';
+  page.element.append(strip);
+  showStatus(strip, page.core.createEngine({ platform: 'linux', audioClock: () => 0 }).status());
+  page.view.onCursorMoved((caret) => placeStatusStrip(strip, page.element, caret));
+  try {
+    const model = page.core.buildViewModel(barsDoc(150));
+    const scroller = page.element;
+    const drawn = async () => {
+      await until('the caret\'s line to be drawn', () => caretSurroundings(strip).digits !== null && caretSurroundings(strip).barNumber !== null);
+      return caretSurroundings(strip);
+    };
+    const inView = (what: string, parts: ReturnType<typeof caretSurroundings>) => {
+      const [top, bottom] = [scroller.scrollTop, scroller.scrollTop + scroller.clientHeight];
+      for (const [name, span] of Object.entries(parts))
+        assert.ok(span && span.top >= top + 2 && span.bottom <= bottom - 2, `${what}: the ${name} ${JSON.stringify(span)} inside ${top}..${bottom} with a margin`);
+    };
+    scroller.scrollTop = 0;
+    await show(model, 120 * 4 + 1);
+    const low = await drawn();
+    assert.ok(low.caret.top > scroller.clientHeight, 'the caret lies below the first screen');
+    inView('at the bottom', low);
+    assert.ok(scroller.scrollTop + scroller.clientHeight - low.digits!.bottom < 20, 'the view moved no further than the margin below the digits');
+
+    const kept = scroller.scrollTop;
+    page.view.show(model, 120 * 4 + 2, null, false);
+    assert.equal(scroller.scrollTop, kept, 'a caret already in view does not scroll');
+
+    await show(model, 90 * 4 + 1);
+    const high = await drawn();
+    assert.ok(high.caret.top < kept, 'the caret lies above the screen before');
+    inView('at the top', high);
+    assert.ok(high.strip.top - scroller.scrollTop < 20, 'the view moved no further than the margin above the strip');
+  } finally {
+    page.view.onCursorMoved(() => {});
+    strip.remove();
+    style.remove();
+  }
 });
 
 // The finger marks of the system block that holds bar 0, with their rows.

@@ -529,11 +529,28 @@ test('tab playback and printing show their notices directly', async () => {
   await flush();
   const order = t.log.filter((l) => ['view stop', 'view beginPrint', 'host print_page'].includes(l)).slice(-3);
   assert.deepEqual(order, ['view stop', 'view beginPrint', 'host print_page']);
+  assert.equal(t.notices().at(-1), 'Stopped', 'a print of the whole score says nothing');
   t.host.answers.print_page = () => Promise.reject('no printer');
   t.shell.dispatchEffect({ type: 'print' });
   await flush();
   assert.equal(t.notices().at(-1), "Couldn't print: no printer");
   assert.equal(t.view.printing, true, 'print width stays until the next key');
+});
+
+test('tab playback and printing of a score shown a window at a time say which bars they cover', async () => {
+  const t = await startTestShell();
+  t.view.bars = { first: 300, count: 2000, total: 2500 };
+  t.shell.dispatchEffect({ type: 'togglePlay', fromEntry: 0 });
+  await flush();
+  assert.equal(t.notices().at(-1), 'Playing bars 301–2300 of 2500');
+  t.shell.dispatchEffect({ type: 'togglePlay', fromEntry: 0 });
+  await flush();
+  assert.equal(t.notices().at(-1), 'Stopped');
+  t.view.bars = { first: 0, count: 2000, total: 2001 };
+  t.shell.dispatchEffect({ type: 'print' });
+  await flush();
+  assert.equal(t.notices().at(-1), 'Printing bars 1–2000 of 2001');
+  assert.equal(t.host.named('print_page').length, 1, 'and it prints');
 });
 
 test('song effects reach the player; playing the song stops the tab first', async () => {
