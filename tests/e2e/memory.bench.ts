@@ -1,8 +1,9 @@
 // Prints the web view's memory over a long session, measured in the
 // program's own web view by the page suite memory-bench: 20,000 edits of a
 // document of 8,000 entries that keeps its size, the web view's resident
-// memory after 2,000, 5,000, 10,000 and 20,000 of them (and what grew after
-// the first 2,000), with what the page held at each. Figures only; it never
+// memory after 2,000, 5,000, 10,000 and 20,000 of them, at once and after
+// 10 s at rest (and what grew after the first 2,000), with what the page
+// held at each. Figures only; it never
 // fails.
 import { existsSync } from 'node:fs';
 
@@ -42,9 +43,11 @@ async function main(): Promise<void> {
       resident.set(moment, mib);
       console.log(`  web view resident ${moment}: ${mib !== undefined ? `${mib} MiB` : 'not read'}`);
     }
-    const from = resident.get('after 2,000 edits');
-    const to = resident.get('after 20,000 edits');
-    if (from !== undefined && to !== undefined) console.log(`  web view growth from 2,000 to 20,000 edits: ${to - from} MiB`);
+    for (const later of ['', ', 10 s later']) {
+      const from = resident.get(`after 2,000 edits${later}`);
+      const to = resident.get(`after 20,000 edits${later}`);
+      if (from !== undefined && to !== undefined) console.log(`  web view growth from 2,000 to 20,000 edits${later}: ${to - from} MiB`);
+    }
     if (sampler) console.log(`  web view peak over the run: ${sampler.webPeakMiB} MiB`);
     for (const c of report.cases.filter((c) => !c.pass)) console.log(`  not measured: ${c.name}: ${c.message.split('\n')[0]}`);
     if (run.problem) console.log(`  ${run.problem}`);

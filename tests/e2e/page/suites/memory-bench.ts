@@ -3,9 +3,9 @@
 // that keeps its size (and its bars), as the shell makes them (one engine key and one show
 // per key, sent 1 ms apart): fret keys over notes, undone and redone, the
 // caret moved to another part of the score now and then. After 2,000,
-// 5,000, 10,000 and 20,000 edits (and once more after a rest at the end, to
-// tell what the collector has not yet taken from what is held) it marks the
-// moment for the bench to read the web view's resident memory, and counts
+// 5,000, 10,000 and 20,000 edits it marks the moment for the bench to read
+// the web view's resident memory, and again after 10 s at rest (what the
+// collector had not yet taken apart from what is held), and counts
 // what the page holds: the core's heap, the library's lookups and blocks,
 // the pictures, and the lines the library laid out anew.
 import type { CoreModule } from '../../../../web/core/core.ts';
@@ -93,6 +93,7 @@ function holdings(page: ViewPage, heap: () => number): Record<string, number> {
 }
 
 const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
+const rest = 10000;
 
 test('20,000 edits of 8,000 entries that keep their number', async () => {
   const page = await startViewPage();
@@ -145,8 +146,6 @@ test('20,000 edits of 8,000 entries that keep their number', async () => {
       await page.view.settled();
     }
     await nextFrame();
-    // A moment without work, as between a user's keys.
-    await pause(1000);
     const label = `after ${checkpoint.toLocaleString('en')} edits`;
     figure(`${label}: time (s)`, seconds());
     figure(`${label}: renders`, page.view.diagnostics().renders - renders);
@@ -154,9 +153,11 @@ test('20,000 edits of 8,000 entries that keep their number', async () => {
     figure(`${label}: pictures drawn`, pictures);
     record(label);
     mark(label);
+    // What is held, once the collector has taken what is not: a rest, as a
+    // user's pause between keys.
+    await pause(rest);
+    mark(`${label}, ${rest / 1000} s later`);
   }
-  await pause(10000);
-  mark(`after ${checkpoints.at(-1)!.toLocaleString('en')} edits and 10 s at rest`);
   figure('edits: entries at the end (of the start)', `${engine.entryCount} of ${entries}`);
   engine.dispose();
 }, { timeoutMs: 900000 });
