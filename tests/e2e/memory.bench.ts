@@ -3,8 +3,7 @@
 // document of 8,000 entries that keeps its size, the web view's resident
 // memory after 2,000, 5,000, 10,000 and 20,000 of them, at once and after
 // 10 s at rest (and what grew after the first 2,000), with what the page
-// held at each. Figures only; it never
-// fails.
+// held at each. Figures only; it never fails.
 import { existsSync } from 'node:fs';
 
 import { e2eProgram, MemorySampler, startXServer, stopAll } from './harness.ts';
