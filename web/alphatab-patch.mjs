@@ -16,7 +16,8 @@
 //   that begins at the same bar (keeping that line and all after it, moved
 //   up or down as needed), blocks it keeps keep their pictures and stay
 //   watched, and the ids of every score text read stay apart, since bars of
-//   several are put together in the score on screen;
+//   several are put together in the score on screen; the layout keeps no
+//   picture once it is handed to the page, and no block of a layout before;
 // - a play cursor move queued while the player did not play is no played
 //   beat once it runs;
 // - a score that is a window of a longer one numbers its bars as the whole.
@@ -185,13 +186,15 @@ const patches = [
   },
   {
     // A partial re-layout from the line that holds the first changed bar:
-    // the renderers, pictures, bounds and slurs of the lines it replaces are
-    // dropped (a resize would otherwise lay their bars out twice, and they
-    // would stay alive for good); with the hint brindletUnchangedFrom (the
-    // first bar after the change whose line may be kept) it stops at the
-    // first old line that begins at that bar or later, as the same line of
-    // the score, and keeps that line and every one after it, moved up or
-    // down by what the lines before them grew or shrank.
+    // the renderers, pictures, bounds and slurs of the lines it replaces, and
+    // the blocks below the last line (laid out anew after it), are dropped (a
+    // resize would otherwise lay their bars out twice, and they would stay
+    // alive for good); with the hint brindletUnchangedFrom (the first bar
+    // after the change whose line may be kept) it stops at the first old
+    // line that begins at that bar or later where a new line begins, however
+    // many lines the bars before it now take, and keeps that line and every
+    // one after it, moved up or down by what the lines before them grew or
+    // shrank and numbered on from them.
     name: 'partial re-layout',
     find: `
 		const firstRebuiltBarIndex = this._systems[systemIndex].masterBarsRenderers[0].masterBar.index;
@@ -214,6 +217,8 @@ const patches = [
 		const removedPartialIds = this._systemPartialIds.splice(systemIndex, this._systemPartialIds.length - systemIndex);
 		const removedPartials = removedPartialIds.map((id) => this._lazyPartials.get(id));
 		for (const id of removedPartialIds) this._lazyPartials.delete(id);
+		const lineIds = new Set([...this._preSystemPartialIds, ...this._systemPartialIds]);
+		for (const id of [...this._lazyPartials.keys()]) if (!lineIds.has(id)) this._lazyPartials.delete(id);
 		for (const old of removeSystems) this._brindletForgetRenderers(old);
 		this._allMasterBarRenderers = this._allMasterBarRenderers.filter((r) => r.masterBar.index < firstRebuiltBarIndex);
 		this._barsFromPreviousSystem = [];
@@ -232,7 +237,8 @@ const patches = [
 			partialIds: removedPartialIds,
 			partials: removedPartials,
 			bounds: oldBounds,
-			slurs
+			slurs,
+			next: 0
 		};
 		y = this._layoutAndRenderScore(y, firstBarIndex, kept);`,
   },
@@ -258,7 +264,6 @@ const patches = [
 	_layoutAndRenderScore(y, startIndex, kept = null) {
 		let currentBarIndex = startIndex;
 		const endBarIndex = this.lastBarIndex;
-		let laidOut = 0;
 		while (currentBarIndex <= endBarIndex) {
 			const system = this._createStaffSystem(currentBarIndex, endBarIndex);
 			this._systems.push(system);
@@ -268,10 +273,10 @@ const patches = [
 			this._fitSystem(system);
 			Logger.debug(this.name, \`Rendering partial from bar \${system.firstBarIndex} to \${system.lastBarIndex}\`, null);
 			y += this._paintSystem(system, y);
-			laidOut++;
 			if (kept && currentBarIndex >= kept.unchangedFrom) {
-				const old = kept.systems[laidOut];
-				if (old && old.firstBarIndex === currentBarIndex && !this._brindletSlursReach(currentBarIndex, kept)) return this._brindletKeepSystems(y, kept, laidOut);
+				while (kept.next < kept.systems.length && kept.systems[kept.next].firstBarIndex < currentBarIndex) kept.next++;
+				const old = kept.systems[kept.next];
+				if (old && old.firstBarIndex === currentBarIndex && !this._brindletSlursReach(currentBarIndex, kept)) return this._brindletKeepSystems(y, kept, kept.next);
 			}
 		}
 		return y;
@@ -308,6 +313,7 @@ const patches = [
 		for (let i = from; i < kept.systems.length; i++) {
 			const system = kept.systems[i];
 			system.y += dy;
+			system.index = this._systems.length;
 			const args = kept.partials[i]?.args;
 			if (args) args.y += dy * this.renderer.settings.display.scale;
 			this._systems.push(system);
@@ -359,6 +365,19 @@ const patches = [
 			for (const renderer of staff.barRenderers) if (lookup.get(renderer.bar.id) === renderer) lookup.delete(renderer.bar.id);
 		}
 	}`,
+  },
+  {
+    // A picture is handed to the page once drawn: the layout keeps what it
+    // needs to draw it again, not the picture (every block ever drawn would
+    // keep its picture's text alive for good).
+    name: 'pictures are not kept by the layout',
+    find: `
+		args.renderResult = canvas.endRender();
+		this.renderer.partialRenderFinished.trigger(args);`,
+    replace: `
+		args.renderResult = canvas.endRender();
+		this.renderer.partialRenderFinished.trigger(args);
+		args.renderResult = void 0;`,
   },
   {
     // A play cursor move queued while the player was not playing (to where

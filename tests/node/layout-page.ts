@@ -89,6 +89,11 @@ export class LayoutPage {
     assert.deepEqual(this.errors, []);
   }
 
+  // The ids of the blocks of the last layout.
+  blockIds(): string[] {
+    return this.layout.map((args) => args.id);
+  }
+
   pictures(): Picture[] {
     return this.layout.map((args) => {
       if (!this.drawn.has(args.id)) this.renderer.renderResult(args.id);

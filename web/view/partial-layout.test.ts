@@ -98,6 +98,43 @@ test('a bar overwritten far from the end lays out only its own line and keeps th
   assertSameAsNew(page, next.tex, next.lineBreaks, 'bar 10 changed');
 });
 
+test('lines after an edit that changes how many lines its bars take are kept', () => {
+  const eighths = Array.from({ length: 60 * 8 }, (_, i) => e(8, [n(i % 4, (i * 5) % 12)]));
+  const engine = engineOf({ platform: 'linux', doc: docOf(eighths) });
+  const page = new LayoutPage(at);
+  const view = engine.viewModel();
+  page.render(view.tex, view.lineBreaks, false);
+  const lines = page.pictures().length;
+  // Bars 5 and 6 as whole notes: their line takes bars 3 and 4 as well, and
+  // the next line begins at bar 7, as it did.
+  const doc = engine.doc;
+  doc.tracks[0].entries.splice(32, 16, e(1, [n(0, 3)]), e(1, [n(0, 5)]));
+  engine.load(doc);
+  const next = engine.viewModel();
+  page.render(next.tex, next.lineBreaks, true);
+  assert.equal(page.pictures().length, lines - 1, 'one line fewer');
+  assert.ok(page.newLines <= 3, `the changed lines (and the footer) laid out again: ${page.newLines} new blocks`);
+  assertSameAsNew(page, next.tex, next.lineBreaks, 'two bars of whole notes');
+});
+
+test('the layout holds the blocks of the score on screen only, and none of their pictures, after many updates', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(40)) });
+  const page = new LayoutPage(at);
+  const view = engine.viewModel();
+  page.render(view.tex, view.lineBreaks, false);
+  for (let i = 0; i < 30; i++) {
+    engine.cursor = (i * 37) % engine.entryCount;
+    engine.key({ code: `Digit${i % 10}` });
+    const next = engine.viewModel();
+    page.render(next.tex, next.lineBreaks, true);
+  }
+  const layout = (page.renderer as unknown as { layout: unknown }).layout as { _lazyPartials: Map<string, { args: { renderResult?: unknown } }> };
+  assert.deepEqual([...layout._lazyPartials.keys()].sort(), page.blockIds().sort());
+  // Every block drawn, none of the pictures kept by the layout.
+  assert.ok(page.pictures().every((picture) => picture.svg.startsWith('<svg')));
+  assert.deepEqual([...layout._lazyPartials.values()].filter((partial) => partial.args.renderResult !== undefined), []);
+});
+
 test('a note that makes its line taller moves the lines after it, kept as they were', () => {
   const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(60)) });
   const page = new LayoutPage(at);

@@ -369,5 +369,28 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
   masterBars.forEach((mb, i) => {
     if (!taken(i) && endingCloses(mb) !== closedBefore[i < first ? i : i - shift]) layOut(i);
   });
+  cutLinks(model, gone);
   return { first: layoutFirst, last: layoutLast, oldLast: layoutLast - shift };
+}
+
+// The parts that went keep no link to their neighbours: whatever still
+// holds one of them (a glyph of the library's last full layout holds the
+// first bar it had) would otherwise keep every part of every older score
+// alive through the links from one to the next.
+function cutLinks(model: Model, gone: ReadonlySet<object>): void {
+  const cut = (part: object, keys: readonly string[]) => {
+    for (const key of keys) (part as Loose)[key] = null;
+  };
+  for (const part of gone) {
+    if (part instanceof model.MasterBar) {
+      cut(part, masterBarLinks);
+      continue;
+    }
+    cut(part, barLinks);
+    for (const voice of (part as Bar).voices)
+      for (const beat of voice.beats) {
+        cut(beat, beatLinks);
+        for (const note of beat.notes) cut(note, noteLinks);
+      }
+  }
 }
