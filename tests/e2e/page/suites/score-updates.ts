@@ -1,6 +1,7 @@
 // Edits drawn as updates of the score on screen, in the program's web view:
 // an update draws what a full render of the same document draws (every
-// block's place, picture and finger marks, and every bound), a one-note edit
+// block's place, picture and finger marks, and every bound), and so does a
+// resize what a new render at the new width draws, a one-note edit
 // takes the update, the view follows the caret and nothing else while the
 // tab is at rest, the play cursor shows only while the tab plays, and
 // playback starts at the caret's beat where it is first played, also after
@@ -178,7 +179,34 @@ test('an update draws what a full render draws: a changed bar, a far bar, the en
   await compareWithFullRender('a new tuning (a new header)', docOf(plain), tuned, 20, false);
 }, { timeoutMs: 300000 });
 
-test('a note typed at the end of 150 bars draws its own line; the lines before keep their pictures', async () => {
+test('a resize draws what a new render at the new width draws: one bar, and sixty bars whose lines flow anew', async () => {
+  const cases: Array<[string, TabEntry[], number]> = [
+    ['one bar of four quarters, 1000 → 1130 px', barsOf(1), 1130],
+    ['sixty bars, 1000 → 1130 px', barsOf(60), 1130],
+    ['sixty bars, 1000 → 760 px', barsOf(60), 760],
+  ];
+  for (const [what, entries, width] of cases) {
+    const doc = docOf(entries);
+    await show(doc, 0);
+    const count = renders();
+    page.element.style.width = `${width}px`;
+    await until(`${what}: the re-layout at the new width`, () => renders() > count);
+    await page.view.settled();
+    const mine = await whatIsDrawn();
+    const lines = lookup().staffSystems[0];
+    await show({ ...doc, tempo: doc.tempo + 1 }, 0);
+    await show(doc, 0);
+    assert.notEqual(lookup().staffSystems[0], lines, `${what}: the reference is a new render`);
+    const theirs = await whatIsDrawn();
+    page.element.style.width = '';
+    await until(`${what}: the re-layout back`, () => renders() > count + 3);
+    assert.equal(mine.bounds, theirs.bounds, `${what}: the bounds`);
+    assert.deepEqual([...mine.pictures.keys()], [...theirs.pictures.keys()], `${what}: the blocks drawn`);
+    for (const [i, picture] of mine.pictures) assert.equal(picture, theirs.pictures.get(i), `${what}: block ${i}`);
+  }
+}, { timeoutMs: 180000 });
+
+test('a note typed at the end of 150 bars draws the last lines; the lines before keep their pictures', async () => {
   const entries = barsOf(150, true);
   await show(docOf(entries), entries.length);
   const before = blocks().map((b) => b.querySelector('svg'));
@@ -190,7 +218,8 @@ test('a note typed at the end of 150 bars draws its own line; the lines before k
   assert.equal(renders(), count + 1);
   const after = blocks().map((b) => b.querySelector('svg'));
   const redrawn = after.filter((svg, i) => svg !== null && svg !== before[i]).length;
-  assert.ok(redrawn <= 2, `the last line (and the footer): ${redrawn} of ${drawnBefore} drawn blocks drawn again, ${lines} lines`);
+  // The bar that was the last is drawn narrower now and may move up to the line before.
+  assert.ok(redrawn <= 3, `the last two lines (and the footer): ${redrawn} of ${drawnBefore} drawn blocks drawn again, ${lines} lines`);
   assert.ok(page.element.querySelectorAll('.brindlet-finger').length > 0, 'the finger marks are there');
   assertCaretInView('after the note');
 }, { timeoutMs: 120000 });

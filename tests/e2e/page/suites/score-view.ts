@@ -623,7 +623,7 @@ test('an unreadable score text goes to the console and leaves the score shown be
   assert.equal(renders(), count + 1);
 });
 
-test('notes typed at the end of a long score draw only its last line again; the lines before keep their pictures', async () => {
+test('notes typed at the end of a long score draw only its last lines again; the lines before keep their pictures', async () => {
   const doc = barsDoc(64);
   await show(page.core.buildViewModel(doc), 0);
   page.element.scrollTop = 0;
