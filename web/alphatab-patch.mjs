@@ -1,10 +1,11 @@
 // Our changes to alphaTab 1.8.4, applied when web/build.mjs copies the
 // library's core module into a page:
 // - a line of music that ends at a forced line break keeps its natural width
-//   instead of being stretched to the page, and forced breaks still end lines
-//   when the library lays the score out again for a new width (its resize
-//   path looked one bar too far ahead); a break after the last bar ends
+//   instead of being stretched to the page; a break after the last bar ends
 //   nothing;
+// - a change of width lays the score out afresh, as a new render at that
+//   width would, instead of putting the bars measured at the old width into
+//   lines again;
 // - a bar carried over to the next line is laid out afresh there, so a line
 //   depends only on its own bars;
 // - the library's partial re-layout (render hints from the first changed bar)
@@ -15,10 +16,15 @@
 //   that begins at the same bar (keeping that line and all after it, moved
 //   up or down as needed), blocks it keeps keep their pictures and stay
 //   watched, and the ids of every score text read stay apart, since bars of
-//   several are put together in the score on screen;
+//   several are put together in the score on screen; the layout keeps no
+//   picture once it is handed to the page, and no block of a layout before;
 // - a play cursor move queued while the player did not play is no played
 //   beat once it runs;
-// - a score that is a window of a longer one numbers its bars as the whole.
+// - a score that is a window of a longer one numbers its bars as the whole;
+// - the sound output makes its audio worklet only for the latest start: a
+//   stop, or a stop and a start, that comes while the worklet's module
+//   loads neither throws nor leaves a second worklet behind that floods
+//   the synthesizer with messages until playback stalls.
 //
 // The layout classes are not exported and the render worker imports the same
 // core module, so the change is made in the module's text. Every anchor must
@@ -46,17 +52,32 @@ const patches = [
 				return system;`,
   },
   {
-    // Re-layout after a width change: test the bar just added (its index, not
-    // the count of bars placed so far) and mark the system the same way; a
-    // break after the last bar would leave an empty system behind.
-    name: 'forced break after a resize',
+    // A change of width lays the score out afresh, as a new render at that
+    // width does: the library's resize path would put the bars measured at
+    // the old width into lines again, and a bar measured on a line it is no
+    // longer on (its spacing, its key and time signatures, the glyphs after
+    // its last beat) would keep what it measured there.
+    name: 'a resize lays out afresh',
     find: `
-					if (this._needsLineBreak(currentIndex)) system.isFull = true;`,
+	resizeRender() {
+		if (this._recreateLayout() || this._recreateCanvas() || this._renderedTracks !== this.tracks || !this.tracks) {
+			Logger.debug("Rendering", "Starting full rerendering due to layout or canvas change", null);
+			this.render();
+		} else if (this.layout.supportsResize) {
+			Logger.debug("Rendering", "Starting optimized rerendering for resize");
+			this.boundsLookup = new BoundsLookup();
+			this.preRender.trigger(true);
+			this.canvas.settings = this.settings;
+			this.layout.resize();
+			this._onRenderFinished();
+			this.postRenderFinished.trigger();
+		} else Logger.debug("Rendering", "Current layout does not support dynamic resizing, nothing was done", null);
+		Logger.debug("Rendering", "Resize finished");
+	}`,
     replace: `
-					if (currentIndex < this._allMasterBarRenderers.length && this._needsLineBreak(renderers.lastMasterBarIndex)) {
-						system.isFull = true;
-						system.brindletForcedBreak = true;
-					}`,
+	resizeRender() {
+		this.render();
+	}`,
   },
   {
     // Only a system that ended because the page was full is stretched.
@@ -88,6 +109,17 @@ const patches = [
 				barIndex = renderers.lastMasterBarIndex;
 			}`,
   },
+  // A tie or slur looks up the bars it runs between again when the renderer
+  // it found was taken back from a line that was full (a bar carried over is
+  // laid out afresh on the next line): else it would take its end for a bar
+  // not yet laid out and draw itself into every line after its start.
+  ...['startNoteRenderer', 'endNoteRenderer', 'startBeatRenderer', 'endBeatRenderer'].map((member) => ({
+    name: `tie ends taken back (${member})`,
+    find: `
+		if (!this.${member}) this.${member} =`,
+    replace: `
+		if (!this.${member}?.staff) this.${member} =`,
+  })),
   {
     // A partial re-layout keeps the slurs that kept lines started; a full
     // layout starts afresh.
@@ -114,7 +146,9 @@ const patches = [
   },
   {
     // The slurs started from a bar on, taken out of the registry (to be laid
-    // out again or put back with the lines they belong to).
+    // out again or put back with the lines they belong to, unless their bar
+    // went); the slurs started from a bar on; and the slurs left in the
+    // registry made to look up where they end again, in the new lines.
     name: 'slurs taken from a bar on',
     find: `
 	clear() {
@@ -134,19 +168,37 @@ const patches = [
 		return taken;
 	}
 	brindletPutBack(taken, barIndex) {
-		for (const [container, id, info] of taken) if (info.startGlyph.renderer.bar.index >= barIndex) container.startedSlurs.set(id, info);
+		for (const [container, id, info] of taken) {
+			const bar = info.startGlyph.renderer.bar;
+			if (bar.staff.bars[bar.index] === bar && bar.index >= barIndex) container.startedSlurs.set(id, info);
+		}
+	}
+	brindletStartedFrom(barIndex) {
+		const glyphs = [];
+		for (const container of this._staffLookup.values()) for (const info of container.startedSlurs.values()) if (info.startGlyph.renderer.bar.index >= barIndex) glyphs.push(info.startGlyph);
+		return glyphs;
+	}
+	brindletForgetEnds() {
+		for (const container of this._staffLookup.values()) for (const info of container.startedSlurs.values()) {
+			const glyph = info.startGlyph;
+			if ("endNoteRenderer" in glyph) glyph.endNoteRenderer = null;
+			if ("endBeatRenderer" in glyph) glyph.endBeatRenderer = null;
+			info.endGlyph = void 0;
+		}
 	}
 	startMultiSystemSlur(startGlyph) {`,
   },
   {
     // A partial re-layout from the line that holds the first changed bar:
-    // the renderers, pictures, bounds and slurs of the lines it replaces are
-    // dropped (a resize would otherwise lay their bars out twice, and they
-    // would stay alive for good); with the hint brindletUnchangedFrom (the
-    // first bar after the change whose line may be kept) it stops at the
-    // first old line that begins at that bar or later, as the same line of
-    // the score, and keeps that line and every one after it, moved up or
-    // down by what the lines before them grew or shrank.
+    // the renderers, pictures, bounds and slurs of the lines it replaces, and
+    // the blocks below the last line (laid out anew after it), are dropped (a
+    // resize would otherwise lay their bars out twice, and they would stay
+    // alive for good); with the hint brindletUnchangedFrom (the first bar
+    // after the change whose line may be kept) it stops at the first old
+    // line that begins at that bar or later where a new line begins, however
+    // many lines the bars before it now take, and keeps that line and every
+    // one after it, moved up or down by what the lines before them grew or
+    // shrank and numbered on from them.
     name: 'partial re-layout',
     find: `
 		const firstRebuiltBarIndex = this._systems[systemIndex].masterBarsRenderers[0].masterBar.index;
@@ -169,10 +221,13 @@ const patches = [
 		const removedPartialIds = this._systemPartialIds.splice(systemIndex, this._systemPartialIds.length - systemIndex);
 		const removedPartials = removedPartialIds.map((id) => this._lazyPartials.get(id));
 		for (const id of removedPartialIds) this._lazyPartials.delete(id);
+		const lineIds = new Set([...this._preSystemPartialIds, ...this._systemPartialIds]);
+		for (const id of [...this._lazyPartials.keys()]) if (!lineIds.has(id)) this._lazyPartials.delete(id);
 		for (const old of removeSystems) this._brindletForgetRenderers(old);
 		this._allMasterBarRenderers = this._allMasterBarRenderers.filter((r) => r.masterBar.index < firstRebuiltBarIndex);
 		this._barsFromPreviousSystem = [];
 		const slurs = this.slurRegistry.brindletTakeFrom(firstRebuiltBarIndex);
+		this.slurRegistry.brindletForgetEnds();
 		const system = removeSystems[0];
 		let y = system.y;
 		const firstBarIndex = system.masterBarsRenderers[0].masterBar.index;
@@ -181,11 +236,13 @@ const patches = [
 		const unchangedFrom = renderHints.brindletUnchangedFrom;
 		const kept = unchangedFrom === void 0 ? null : {
 			unchangedFrom,
+			firstRebuilt: firstRebuiltBarIndex,
 			systems: removeSystems,
 			partialIds: removedPartialIds,
 			partials: removedPartials,
 			bounds: oldBounds,
-			slurs
+			slurs,
+			next: 0
 		};
 		y = this._layoutAndRenderScore(y, firstBarIndex, kept);`,
   },
@@ -211,7 +268,6 @@ const patches = [
 	_layoutAndRenderScore(y, startIndex, kept = null) {
 		let currentBarIndex = startIndex;
 		const endBarIndex = this.lastBarIndex;
-		let laidOut = 0;
 		while (currentBarIndex <= endBarIndex) {
 			const system = this._createStaffSystem(currentBarIndex, endBarIndex);
 			this._systems.push(system);
@@ -221,13 +277,29 @@ const patches = [
 			this._fitSystem(system);
 			Logger.debug(this.name, \`Rendering partial from bar \${system.firstBarIndex} to \${system.lastBarIndex}\`, null);
 			y += this._paintSystem(system, y);
-			laidOut++;
 			if (kept && currentBarIndex >= kept.unchangedFrom) {
-				const old = kept.systems[laidOut];
-				if (old && old.firstBarIndex === currentBarIndex) return this._brindletKeepSystems(y, kept, laidOut);
+				while (kept.next < kept.systems.length && kept.systems[kept.next].firstBarIndex < currentBarIndex) kept.next++;
+				const old = kept.systems[kept.next];
+				if (old && old.firstBarIndex === currentBarIndex && !this._brindletSlursReach(currentBarIndex, kept)) return this._brindletKeepSystems(y, kept, kept.next);
 			}
 		}
 		return y;
+	}
+	// Whether a slur or tie started in the lines laid out again, in the old
+	// layout or in the new one, reaches the line that begins at the given
+	// bar: what that line draws of it was drawn from the old start.
+	_brindletSlursReach(barIndex, kept) {
+		const reaches = (glyph) => {
+			const end = glyph.endNote?.beat ?? glyph.endBeat;
+			if (!end) return true;
+			const bar = end.voice.bar;
+			return bar.staff.bars[bar.index] === bar && bar.index >= barIndex;
+		};
+		const startedBefore = (glyph) => {
+			const bar = glyph.renderer.bar;
+			return bar.staff.bars[bar.index] !== bar || bar.index < barIndex;
+		};
+		return kept.slurs.some(([, , info]) => startedBefore(info.startGlyph) && reaches(info.startGlyph)) || this.slurRegistry.brindletStartedFrom(kept.firstRebuilt).some(reaches);
 	}
 	// Takes the old lines from the given one on back as they were (moved up
 	// or down to follow the lines before them): their renderers, pictures,
@@ -245,6 +317,7 @@ const patches = [
 		for (let i = from; i < kept.systems.length; i++) {
 			const system = kept.systems[i];
 			system.y += dy;
+			system.index = this._systems.length;
 			const args = kept.partials[i]?.args;
 			if (args) args.y += dy * this.renderer.settings.display.scale;
 			this._systems.push(system);
@@ -296,6 +369,19 @@ const patches = [
 			for (const renderer of staff.barRenderers) if (lookup.get(renderer.bar.id) === renderer) lookup.delete(renderer.bar.id);
 		}
 	}`,
+  },
+  {
+    // A picture is handed to the page once drawn: the layout keeps what it
+    // needs to draw it again, not the picture (every block ever drawn would
+    // keep its picture's text alive for good).
+    name: 'pictures are not kept by the layout',
+    find: `
+		args.renderResult = canvas.endRender();
+		this.renderer.partialRenderFinished.trigger(args);`,
+    replace: `
+		args.renderResult = canvas.endRender();
+		this.renderer.partialRenderFinished.trigger(args);
+		args.renderResult = void 0;`,
   },
   {
     // A play cursor move queued while the player was not playing (to where
@@ -403,6 +489,40 @@ const patches = [
 		if (this.shouldCreateBarNumber()) this.addPreBeatGlyph(new BarNumberGlyph(0, this.getLineHeight(-.5), this.bar.index + 1));`,
     replace: `
 		if (this.shouldCreateBarNumber()) this.addPreBeatGlyph(new BarNumberGlyph(0, this.getLineHeight(-.5), this.bar.index + 1 + (this.bar.staff.track.score.brindletFirstBar ?? 0)));`,
+  },
+  {
+    // A start makes its worklet (and starts its source) once the worklet's
+    // module has loaded, which on a busy machine takes a while. A stop
+    // meanwhile drops the start's source; a start meanwhile makes a source
+    // of its own. The worklet is made only while the start's own source is
+    // the output's.
+    name: 'one audio worklet for the latest start',
+    find: `
+		const ctx = this.context;
+		if (this._pendingEvents) this._pendingEvents = void 0;
+		BrowserUiFacade.createAlphaSynthAudioWorklet(ctx, this._settings).then(() => {
+			this._worklet = new AudioWorkletNode(ctx, "alphatab", {`,
+    replace: `
+		const ctx = this.context;
+		const source = this.source;
+		if (this._pendingEvents) this._pendingEvents = void 0;
+		BrowserUiFacade.createAlphaSynthAudioWorklet(ctx, this._settings).then(() => {
+			if (this.source !== source) return;
+			this._worklet = new AudioWorkletNode(ctx, "alphatab", {`,
+  },
+  {
+    // A stop before the worklet was made: the source never started, and
+    // stopping it would throw (and leave the output half stopped).
+    name: 'a stop before the worklet was made',
+    find: `
+	pause() {
+		super.pause();
+		if (this._worklet) {`,
+    replace: `
+	pause() {
+		if (!this._worklet) this.source = null;
+		super.pause();
+		if (this._worklet) {`,
   },
 ];
 

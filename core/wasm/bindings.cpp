@@ -383,6 +383,7 @@ class EngineBinding {
     return noticesAnswer(engine_.audioLoaded(path, duration, std::move(*saved)));
   }
   void audioEnded() { engine_.audioEnded(); }
+  std::string audioStarted() { return noticesAnswer(engine_.audioStarted()); }
   // The song link, or null without a song.
   std::string savedAudio() const {
     return compactJson([this](JsonWriter& w) { writeOptionalSavedAudio(w, engine_.savedAudio()); });
@@ -574,6 +575,7 @@ EMSCRIPTEN_BINDINGS(brindlet_editor) {
       // Song transport
       .function("audioLoaded", &EngineBinding::audioLoaded)
       .function("audioEnded", &EngineBinding::audioEnded)
+      .function("audioStarted", &EngineBinding::audioStarted)
       .function("savedAudio", &EngineBinding::savedAudio)
       // Palette commands, the view model of a refresh and the file texts
       .function("runCommand", &EngineBinding::runCommand)

@@ -74,6 +74,8 @@ export interface Run {
   stderr: () => string;
   // The exit code; the process is killed (by its id) when it outlives `ms`.
   exited: (ms: number) => Promise<number | null>;
+  // Settles with the exit code when the program ends, however long it runs.
+  ended: Promise<number | null>;
   alive: () => boolean;
   // How it ended: its exit code or the signal that ended it.
   ending: () => string;
@@ -105,6 +107,7 @@ export function startProgram(program: string, env: Record<string, string | undef
     stderr: () => stderr,
     alive,
     ending: () => `the program ended with ${child.signalCode ?? `exit code ${child.exitCode}`}`,
+    ended: done,
     stop() {
       if (child.pid && alive()) process.kill(child.pid, 'SIGKILL');
     },

@@ -43,7 +43,10 @@ function capsLockOn(): boolean {
   return x(server().display, xhelper, ['caps', 'state']).stdout.trim() === 'on';
 }
 
-test('the page loads the core and alphaTab from the store and every command answers', { timeout: 180000 }, async () => {
+// The report run loads the SoundFont and answers every command in one go:
+// a quarter of a minute when quiet, more than two and a half at a load of a
+// hundred. Its bound is for a page that hangs, far above either.
+test('the page loads the core and alphaTab from the store and every command answers', { timeout: 660000 }, async () => {
   const dir = tempFolder();
   try {
     const files = join(dir.path, 'files');
@@ -74,7 +77,7 @@ test('the page loads the core and alphaTab from the store and every command answ
         await sleep(250);
       }
     })();
-    const code = await run.exited(150000);
+    const code = await run.exited(600000);
     await closer;
     x(server().display, xhelper, ['caps', 'off']);
 
@@ -158,17 +161,19 @@ function windowCount(pid: number): number {
   return Number(x(server().display, xhelper, ['count', String(pid)]).stdout.trim() || '0');
 }
 
-test('a close with unsaved changes is cancelled and sends one close-requested each time', { timeout: 90000 }, async () => {
+// The waits below are bounds for a program that hangs: each takes a moment
+// when quiet, and tens of seconds on a machine short of memory and processors.
+test('a close with unsaved changes is cancelled and sends one close-requested each time', { timeout: 900000 }, async () => {
   const dir = tempFolder();
   try {
     const results = join(dir.path, 'results.json');
     const desk = startPage({ mode: 'guard' }, results);
     const { run, pid } = desk;
-    await waitFor('the page to arm', 60000, () => (readJson(results)?.phase === 'armed' ? true : undefined));
-    await waitFor('the window', 10000, () => (windowCount(pid) > 0 ? true : undefined));
+    await waitFor('the page to arm', 300000, () => (readJson(results)?.phase === 'armed' ? true : undefined));
+    await waitFor('the window', 120000, () => (windowCount(pid) > 0 ? true : undefined));
 
     desk.requestClose();
-    await waitFor('the first event', 10000, () => (readJson(results)?.count === 1 ? true : undefined));
+    await waitFor('the first event', 120000, () => (readJson(results)?.count === 1 ? true : undefined));
     await sleep(1000);
     assert.deepEqual(readJson(results), { phase: 'event', count: 1 }, 'exactly one event');
     assert.ok(run.alive(), 'the program is still running');
@@ -176,7 +181,7 @@ test('a close with unsaved changes is cancelled and sends one close-requested ea
 
     // The second event makes the page call force_quit.
     desk.requestClose();
-    const code = await run.exited(20000);
+    const code = await run.exited(120000);
     assert.equal(code, 0, `exit code; stderr:\n${run.stderr()}`);
     assert.deepEqual(readJson(results), { phase: 'event', count: 2 });
   } finally {
@@ -185,16 +190,16 @@ test('a close with unsaved changes is cancelled and sends one close-requested ea
   }
 });
 
-test('a close without unsaved changes ends the program with 0 and sends no event', { timeout: 90000 }, async () => {
+test('a close without unsaved changes ends the program with 0 and sends no event', { timeout: 900000 }, async () => {
   const dir = tempFolder();
   try {
     const results = join(dir.path, 'results.json');
     const desk = startPage({ mode: 'clean' }, results);
     const { run } = desk;
-    await waitFor('the page to arm', 60000, () => (readJson(results)?.phase === 'armed' ? true : undefined));
-    await waitFor('the window', 10000, () => (windowCount(desk.pid) > 0 ? true : undefined));
+    await waitFor('the page to arm', 300000, () => (readJson(results)?.phase === 'armed' ? true : undefined));
+    await waitFor('the window', 120000, () => (windowCount(desk.pid) > 0 ? true : undefined));
     desk.requestClose();
-    assert.equal(await run.exited(20000), 0);
+    assert.equal(await run.exited(120000), 0);
     assert.deepEqual(readJson(results), { phase: 'armed', count: 0 });
   } finally {
     stopAll();
@@ -202,32 +207,32 @@ test('a close without unsaved changes ends the program with 0 and sends no event
   }
 });
 
-test('without a display the program says why on standard error and exits with 101', { timeout: 30000 }, async () => {
+test('without a display the program says why on standard error and exits with 101', { timeout: 180000 }, async () => {
   const run = startProgram(e2eProgram, { DISPLAY: undefined, WAYLAND_DISPLAY: undefined, BRINDLET_SELFTEST: undefined });
-  assert.equal(await run.exited(20000), 101);
+  assert.equal(await run.exited(120000), 101);
   assert.match(run.stderr(), /^brindlet: could not start: no display/m);
 });
 
-test('when the page process dies the page is loaded again and keeps the unsaved flag', { timeout: 90000 }, async () => {
+test('when the page process dies the page is loaded again and keeps the unsaved flag', { timeout: 900000 }, async () => {
   const dir = tempFolder();
   try {
     const results = join(dir.path, 'results.json');
     const desk = startPage({ mode: 'crash' }, results);
     const { run, pid } = desk;
-    const first = await waitFor('the first page load', 60000, () => {
+    const first = await waitFor('the first page load', 300000, () => {
       const r = readJson(results);
       return r?.phase === 'loaded' ? r.load : undefined;
     });
-    const web = await waitFor('the page process', 10000, () => webProcessOf(pid));
+    const web = await waitFor('the page process', 120000, () => webProcessOf(pid));
     process.kill(web, 'SIGKILL');
-    const second = await waitFor('the page to load again', 30000, () => {
+    const second = await waitFor('the page to load again', 120000, () => {
       const r = readJson(results);
       return r?.phase === 'loaded' && r.load !== first ? r.load : undefined;
     });
     assert.ok(run.alive());
     // The flag survived, so the close becomes a question to the new page.
     desk.requestClose();
-    assert.equal(await run.exited(20000), 0, run.stderr());
+    assert.equal(await run.exited(120000), 0, run.stderr());
     assert.deepEqual(readJson(results), { phase: 'event', load: second });
   } finally {
     stopAll();
@@ -235,25 +240,25 @@ test('when the page process dies the page is loaded again and keeps the unsaved 
   }
 });
 
-test('the native dialogs wait for the user while other calls are answered', { timeout: 90000 }, async () => {
+test('the native dialogs wait for the user while other calls are answered', { timeout: 900000 }, async () => {
   const dir = tempFolder();
   try {
     const results = join(dir.path, 'results.json');
     const desk = startPage({ mode: 'dialogs' }, results);
     const { run } = desk;
-    const pending = await waitFor('calls answered beside the open dialog', 60000, () => {
+    const pending = await waitFor('calls answered beside the open dialog', 300000, () => {
       const r = readJson(results);
       return r?.phase === 'open-pending' ? r : undefined;
     });
     assert.deepEqual(pending, { phase: 'open-pending', title: { ok: null }, caps: { ok: false } });
     const chooser = await desk.window('the open dialog', 10000, (w) => w.name !== 'Title set while a dialog waits');
     await pressEscapeIn(desk, chooser.id);
-    await waitFor('the cancelled open dialog', 10000, () => (readJson(results)?.phase === 'confirm-pending' ? true : undefined));
+    await waitFor('the cancelled open dialog', 120000, () => (readJson(results)?.phase === 'confirm-pending' ? true : undefined));
     assert.deepEqual(readJson(results), { phase: 'confirm-pending', opened: { ok: null } });
 
     const question = await desk.window('the discard question', 10000, (w) => w.name === 'Unsaved changes');
     await pressEscapeIn(desk, question.id);
-    assert.equal(await run.exited(20000), 0, run.stderr());
+    assert.equal(await run.exited(120000), 0, run.stderr());
     assert.deepEqual(readJson(results), { phase: 'done', opened: { ok: null }, discarded: { ok: false } });
   } finally {
     stopAll();

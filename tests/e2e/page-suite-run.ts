@@ -1,12 +1,13 @@
 // Runs one suite of page tests (tests/e2e/page/suites/<name>.ts) in the real
 // program under an X server: the program is started with the suite's
-// instructions, bounded by a timeout and ended by its process id, and the
-// report the page wrote through save_results is read back.
+// instructions, bounded by a timeout on the wait for its next case and ended
+// by its process id, and the report the page wrote through save_results is
+// read back.
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { e2eProgram, programEnv, startProgram, tempFolder, type Run, type XServer } from './harness.ts';
+import { e2eProgram, programEnv, sleep, startProgram, tempFolder, type Run, type XServer } from './harness.ts';
 import type { SuiteReport } from './page/suite-report.ts';
 
 export interface SuiteRun {
@@ -30,11 +31,45 @@ export function suiteNames(): { tests: string[]; benches: string[] } {
   return { tests: names.filter((n) => !n.endsWith('-bench')), benches: names.filter((n) => n.endsWith('-bench')) };
 }
 
+// The cases the report in `results` holds so far; 0 while there is none or
+// the page is writing it.
+function casesIn(results: string): number {
+  try {
+    return (JSON.parse(readFileSync(results, 'utf8')) as SuiteReport).cases.length;
+  } catch {
+    return 0;
+  }
+}
+
+// Waits for the program to end while its suite moves on. The page bounds
+// each case itself and rewrites its report after every case, so the run is
+// given `quietMs` from its start and again from each case that ends: a busy
+// machine makes the suite slower, not wrong, while a page that stops
+// answering is ended by its id.
+async function endOfSuite(run: Run, results: string, quietMs: number): Promise<number | null> {
+  let seen = 0;
+  let deadline = Date.now() + quietMs;
+  for (;;) {
+    const ended = await Promise.race([run.ended, sleep(Math.max(0, Math.min(1000, deadline - Date.now()))).then(() => 'running' as const)]);
+    if (ended !== 'running') return ended;
+    const cases = casesIn(results);
+    if (cases > seen) {
+      seen = cases;
+      deadline = Date.now() + quietMs;
+    } else if (Date.now() >= deadline) {
+      run.stop();
+      await run.ended;
+      throw new Error(`no case of the suite ended within ${quietMs} ms (${seen} had); stderr:\n${run.stderr()}`);
+    }
+  }
+}
+
 export async function runPageSuite(
   server: XServer,
   suite: string,
-  // `started` is told the program's run as soon as it is started, for a
-  // bench that watches the processes meanwhile.
+  // `timeoutMs` bounds the wait for the first case and for each next one to
+  // end. `started` is told the program's run as soon as it is started, for
+  // a bench that watches the processes meanwhile.
   options: { timeoutMs?: number; instructions?: Record<string, unknown>; started?: (run: Run) => void } = {},
 ): Promise<SuiteRun> {
   const dir = tempFolder();
@@ -52,7 +87,7 @@ export async function runPageSuite(
     let exitCode: number | null = null;
     let problem = '';
     try {
-      exitCode = await run.exited(options.timeoutMs ?? 300000);
+      exitCode = await endOfSuite(run, results, options.timeoutMs ?? 300000);
       if (exitCode !== 0) problem = `the program ended with ${exitCode}`;
     } catch (e) {
       problem = (e as Error).message;

@@ -10,16 +10,21 @@ import { runPageSuite, suiteNames } from './page-suite-run.ts';
 
 const chosen = process.env.BRINDLET_SUITES?.split(',').map((s) => s.trim()).filter(Boolean);
 const suites = chosen ?? suiteNames().tests;
-const suiteTimeoutMs = 300000;
+// The longest a case may take in the page (each is bounded there), with the
+// program's start: the bound on the wait for the next case of a suite. A
+// whole suite takes as long as the machine makes it.
+const caseWaitMs = 360000;
 
 const server = useXServer(e2eProgram);
 
 for (const suite of suites) {
-  test(`page suite ${suite}`, { timeout: suiteTimeoutMs + 30000 }, async (t) => {
-    const run = await runPageSuite(server(), suite, { timeoutMs: suiteTimeoutMs });
+  test(`page suite ${suite}`, async (t) => {
+    const run = await runPageSuite(server(), suite, { timeoutMs: caseWaitMs });
     const report = run.report;
     for (const c of report?.cases ?? []) {
-      await t.test(c.name, () => {
+      await t.test(c.name, (tc) => {
+        // How long the case took in the page: the node runner only replays it.
+        tc.diagnostic(`${c.ms} ms in the page`);
         if (!c.pass) assert.fail(c.message);
       });
     }

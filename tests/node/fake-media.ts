@@ -11,6 +11,8 @@ export class FakeMedia extends EventTarget {
   private time = 0;
   paused = true;
   ended = false;
+  // Set by a test while the media pipeline is to be seeking.
+  seeking = false;
   src = '';
   loads = 0;
   starts = 0;

@@ -52,6 +52,7 @@ export class FakePlayer implements SongPlayerPart {
   }
   onEnded() {}
   onTick() {}
+  onStarted() {}
 }
 
 export class MemoryStorage {

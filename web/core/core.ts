@@ -93,6 +93,8 @@ export interface EditorEngineModule {
   // of the notices.
   audioLoaded(path: string, duration: number, savedJson: string): string;
   audioEnded(): void;
+  // Record of the notices.
+  audioStarted(): string;
   savedAudio(): string;
   // Palette commands: the arguments cross as JSON text, '' for none. Record
   // of the notices.
@@ -148,6 +150,9 @@ export interface EditorEngine {
   audioLoaded(path: string, duration: number, saved?: SavedAudio | null): string[];
   // The song player reached the end of the song; answers nothing.
   audioEnded(): void;
+  // The song asked to play has begun to move; answers the notices ("Audio
+  // playing", or none when it is no longer meant to play).
+  audioStarted(): string[];
   // What a saved document keeps of the song, or null without one.
   savedAudio(): SavedAudio | null;
   // A palette command by id with the texts of its boxes (a missing one reads
@@ -456,6 +461,7 @@ function wrapEngine(module: CoreModule, options: EditorOptions): EditorEngine {
     audioLoaded: (path, duration, saved) =>
       answer<string[]>(engine.audioLoaded(path, duration, saved ? JSON.stringify(saved) : '')),
     audioEnded: () => engine.audioEnded(),
+    audioStarted: () => answer<string[]>(engine.audioStarted()),
     savedAudio: () => json<SavedAudio | null>(engine.savedAudio()),
     runCommand: (id, args) => answer<string[]>(engine.runCommand(id, args ? JSON.stringify(args) : '')),
     viewModel: () => {

@@ -84,8 +84,17 @@ test('the engine takes a loaded song, with or without its saved link', () => {
     engine.audioLoaded('/music/song.mp3', 11.5, link);
     assert.deepEqual(engine.savedAudio(), { ...link, loopStart: null, loopEnd: null });
 
+    // "Audio playing" waits for the song player to report the song moving.
+    assert.deepEqual(engine.audioStarted(), [], 'a song not asked to play');
+    assert.deepEqual(engine.key({ code: 'Backslash' }), []);
+    assert.equal(engine.audioPlaying, true);
+    assert.deepEqual(engine.audioStarted(), ['Audio playing at 80%']);
+    // The clock stands past the end of this 11.5 s song: play starts over.
+    assert.deepEqual(engine.takeEffects(), [{ type: 'audioPlay', from: 0 }]);
+
     assert.equal(engine.audioEnded(), undefined);
     assert.equal(engine.audioPlaying, false);
+    assert.deepEqual(engine.audioStarted(), [], 'a song at its end');
     assert.deepEqual(engine.takeEffects(), [], 'loading and the end of a song ask nothing of the shell');
 
     for (const duration of [0, -1, NaN, Infinity]) {

@@ -99,6 +99,8 @@ export async function startShell(start: ShellStart): Promise<AppShell> {
     engine.audioEnded();
     refresh();
   });
+  // "Audio playing" once the song moves, not while its start is pending.
+  songPlayer.onStarted(() => refresh(engine.audioStarted()));
   audioStrip.onSeek((seconds) => songPlayer.seek(seconds));
   scoreElement.append(statusElement);
   scoreView.onCursorMoved((caret) => placeStatusStrip(statusElement, scoreElement, caret));

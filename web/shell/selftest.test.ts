@@ -315,6 +315,7 @@ function reportContext(exportGp: () => Uint8Array): ReportContext & { engine: Re
       rebuild() {},
       onEnded() {},
       onTick() {},
+      onStarted() {},
     },
   };
 }

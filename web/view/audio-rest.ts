@@ -39,13 +39,8 @@ export function restAudioBetweenPlays(api: AlphaTab.AlphaTabApi, playing: () => 
     play();
   };
   output.pause = () => {
-    // A stop that comes before the library has set its worklet up throws
-    // (its source has not started yet); the audio rests all the same.
-    try {
-      pause();
-    } finally {
-      quietly(output.context?.suspend());
-    }
+    pause();
+    quietly(output.context?.suspend());
   };
   if (!playing()) quietly(output.context?.suspend());
   return true;

@@ -113,9 +113,9 @@ test('a forced break after the last bar ends nothing, also when the width change
 });
 
 test('the patch refuses a core module whose anchors are missing or doubled', () => {
-  const anchor = '\n\t\t\t\t\tif (this._needsLineBreak(currentIndex)) system.isFull = true;';
+  const anchor = '\n\t\tif (system.isFull || system.width > this._maxWidth || this.renderer.settings.display.justifyLastSystem) this._scaleToWidth(system, this._maxWidth);';
   assert.ok(stock.includes(anchor));
-  assert.throws(() => patchAlphaTabCore(stock.replace(anchor, '')), /forced break after a resize.*0 times/);
-  assert.throws(() => patchAlphaTabCore(`${stock}\n${anchor}`), /forced break after a resize.*2 times/);
+  assert.throws(() => patchAlphaTabCore(stock.replace(anchor, '')), /fitting a system.*0 times/);
+  assert.throws(() => patchAlphaTabCore(`${stock}\n${anchor}`), /fitting a system.*2 times/);
   assert.throws(() => patchAlphaTabCore(patchAlphaTabCore(stock)), /exactly once/);
 });

@@ -8,15 +8,13 @@
 import assert from 'node:assert/strict';
 import { before, test } from 'node:test';
 
-import type * as AlphaTabTypes from '@coderline/alphatab';
-
 import { core, engineOf, useCore } from '../../tests/node/engine-fixture.ts';
+import { LayoutPage } from '../../tests/node/layout-page.ts';
 import { loadPatchedAlphaTab, type AlphaTab } from '../../tests/node/patched-alphatab.ts';
 import { randomDocument, randomOf, strokes } from '../../tests/node/random-edits.ts';
 import { e, n } from '../../tests/node/text-form-documents.ts';
 import type { EditorEngine } from '../core/core.ts';
 import type { KeyStroke, TabDocument, TabEntry } from '../core/types.ts';
-import { prepareRender, type ShownScore, type UpdateHints } from './score-update.ts';
 
 useCore();
 let at: AlphaTab;
@@ -24,101 +22,10 @@ before(async () => {
   at = await loadPatchedAlphaTab();
 });
 
-type Renderer = AlphaTabTypes.rendering.ScoreRenderer;
-type Score = AlphaTabTypes.model.Score;
-
-function settingsOf(): AlphaTabTypes.Settings {
-  const settings = new at.Settings();
-  settings.core.engine = 'svg';
-  settings.core.enableLazyLoading = true;
-  settings.display.layoutMode = at.LayoutMode.Page;
-  return settings;
-}
-
-interface Picture {
-  y: number;
-  height: number;
-  width: number;
-  bars: [number, number];
-  svg: string;
-}
-
-// A renderer with the pictures of its last layout, each drawn on request as
-// the page draws a block that comes into view.
-class Page {
-  readonly settings = settingsOf();
-  readonly renderer: Renderer = new at.rendering.ScoreRenderer(this.settings);
-  private layout: AlphaTabTypes.rendering.RenderFinishedEventArgs[] = [];
-  private drawn = new Map<string, string>();
-  shown: ShownScore | null = null;
-  errors: unknown[] = [];
-  newLines = 0;
-
-  constructor(width = 1000) {
-    this.renderer.width = width;
-    this.renderer.error.on((error) => this.errors.push(error));
-    this.renderer.preRender.on(() => (this.layout = []));
-    this.renderer.partialLayoutFinished.on((args) => this.layout.push(args));
-    this.renderer.partialRenderFinished.on((args) => this.drawn.set(args.id, String(args.renderResult)));
-  }
-
-  render(tex: string, lineBreaks: readonly number[], update: boolean): UpdateHints | undefined {
-    const prepared = prepareRender(at, this.settings, update ? this.shown : null, tex, lineBreaks);
-    const kept = new Set(this.layout.map((args) => args.id));
-    this.renderer.renderScore(prepared.score, [0], prepared.hints);
-    this.shown = prepared.shown;
-    this.newLines = this.layout.filter((args) => !kept.has(args.id)).length;
-    assert.deepEqual(this.errors, []);
-    return prepared.hints;
-  }
-
-  resize(width: number): void {
-    this.renderer.width = width;
-    this.renderer.resizeRender();
-    assert.deepEqual(this.errors, []);
-  }
-
-  pictures(): Picture[] {
-    return this.layout.map((args) => {
-      if (!this.drawn.has(args.id)) this.renderer.renderResult(args.id);
-      return {
-        y: args.y,
-        height: args.height,
-        width: args.width,
-        bars: [args.firstMasterBarIndex, args.lastMasterBarIndex],
-        // The library's ids of beats are left out: kept bars keep theirs.
-        svg: this.drawn.get(args.id)!.replace(/ class="b\d+"/g, ' class="b"'),
-      };
-    });
-  }
-
-  bounds(): unknown {
-    const lookup = this.renderer.boundsLookup!;
-    const box = (b: AlphaTabTypes.rendering.Bounds) => [b.x, b.y, b.w, b.h].map((v) => Math.round(v * 100) / 100);
-    return lookup.staffSystems.map((system) => ({
-      index: system.index,
-      real: box(system.realBounds),
-      bars: system.bars.map((mb) => ({
-        index: mb.index,
-        line: box(mb.lineAlignedBounds),
-        real: box(mb.realBounds),
-        staves: mb.bars.map((bar) => ({
-          real: box(bar.realBounds),
-          visual: box(bar.visualBounds),
-          beats: bar.beats.map((beat) => {
-            assert.equal(lookup.findBeat(beat.beat)?.barBounds.masterBarBounds, mb, 'found by its beat');
-            return { at: `${beat.beat.voice.bar.index}.${beat.beat.index}`, real: box(beat.realBounds), x: beat.onNotesX };
-          }),
-        })),
-      })),
-    }));
-  }
-}
-
 // The pictures and bounds of a page and of a new render of the same text
 // (resized to `resized` when given).
-function assertSameAsNew(page: Page, tex: string, lineBreaks: readonly number[], what: string, resized?: number) {
-  const fresh = new Page();
+function assertSameAsNew(page: LayoutPage, tex: string, lineBreaks: readonly number[], what: string, resized?: number) {
+  const fresh = new LayoutPage(at);
   fresh.render(tex, lineBreaks, false);
   if (resized !== undefined) fresh.resize(resized);
   const mine = page.pictures();
@@ -145,7 +52,7 @@ function docOf(entries: TabEntry[]): TabDocument {
 
 // Shows the engine's document, then runs the steps, each an update of the
 // page checked against a new render.
-function checkSteps(page: Page, engine: EditorEngine, steps: Array<[string, () => void]>) {
+function checkSteps(page: LayoutPage, engine: EditorEngine, steps: Array<[string, () => void]>) {
   let view = engine.viewModel();
   page.render(view.tex, view.lineBreaks, false);
   for (const [what, step] of steps) {
@@ -162,7 +69,7 @@ const key = (engine: EditorEngine, ...codes: KeyStroke[]) => () => {
 
 test('a changed bar, a far bar, the end, a deleted note and undo draw as a new render would', () => {
   const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(40)) });
-  const page = new Page();
+  const page = new LayoutPage(at);
   checkSteps(page, engine, [
     ['a note at the end', () => ((engine.cursor = engine.entries.length), engine.key({ code: 'Digit5' }))],
     ['bar 20 overwritten', () => ((engine.cursor = 80), engine.key({ code: 'Digit9', shift: true }))],
@@ -177,7 +84,7 @@ test('a changed bar, a far bar, the end, a deleted note and undo draw as a new r
 
 test('a bar overwritten far from the end lays out only its own line and keeps the rest', () => {
   const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(60)) });
-  const page = new Page();
+  const page = new LayoutPage(at);
   const view = engine.viewModel();
   page.render(view.tex, view.lineBreaks, false);
   const lines = page.pictures().length;
@@ -185,15 +92,52 @@ test('a bar overwritten far from the end lays out only its own line and keeps th
   engine.key({ code: 'Digit3', shift: true });
   const next = engine.viewModel();
   const hints = page.render(next.tex, next.lineBreaks, true);
-  assert.deepEqual(hints, { firstChangedMasterBar: 9, reuseViewport: true, brindletUnchangedFrom: 12 });
+  assert.deepEqual(hints, { firstChangedMasterBar: 8, reuseViewport: true, brindletUnchangedFrom: 12 });
   assert.ok(lines > 8, `a long score: ${lines} blocks`);
   assert.ok(page.newLines <= 3, `at most the changed line and the footer are new: ${page.newLines}`);
   assertSameAsNew(page, next.tex, next.lineBreaks, 'bar 10 changed');
 });
 
+test('lines after an edit that changes how many lines its bars take are kept', () => {
+  const eighths = Array.from({ length: 60 * 8 }, (_, i) => e(8, [n(i % 4, (i * 5) % 12)]));
+  const engine = engineOf({ platform: 'linux', doc: docOf(eighths) });
+  const page = new LayoutPage(at);
+  const view = engine.viewModel();
+  page.render(view.tex, view.lineBreaks, false);
+  const lines = page.pictures().length;
+  // Bars 5 and 6 as whole notes: their line takes bars 3 and 4 as well, and
+  // the next line begins at bar 7, as it did.
+  const doc = engine.doc;
+  doc.tracks[0].entries.splice(32, 16, e(1, [n(0, 3)]), e(1, [n(0, 5)]));
+  engine.load(doc);
+  const next = engine.viewModel();
+  page.render(next.tex, next.lineBreaks, true);
+  assert.equal(page.pictures().length, lines - 1, 'one line fewer');
+  assert.ok(page.newLines <= 3, `the changed lines (and the footer) laid out again: ${page.newLines} new blocks`);
+  assertSameAsNew(page, next.tex, next.lineBreaks, 'two bars of whole notes');
+});
+
+test('the layout holds the blocks of the score on screen only, and none of their pictures, after many updates', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(40)) });
+  const page = new LayoutPage(at);
+  const view = engine.viewModel();
+  page.render(view.tex, view.lineBreaks, false);
+  for (let i = 0; i < 30; i++) {
+    engine.cursor = (i * 37) % engine.entryCount;
+    engine.key({ code: `Digit${i % 10}` });
+    const next = engine.viewModel();
+    page.render(next.tex, next.lineBreaks, true);
+  }
+  const layout = (page.renderer as unknown as { layout: unknown }).layout as { _lazyPartials: Map<string, { args: { renderResult?: unknown } }> };
+  assert.deepEqual([...layout._lazyPartials.keys()].sort(), page.blockIds().sort());
+  // Every block drawn, none of the pictures kept by the layout.
+  assert.ok(page.pictures().every((picture) => picture.svg.startsWith('<svg')));
+  assert.deepEqual([...layout._lazyPartials.values()].filter((partial) => partial.args.renderResult !== undefined), []);
+});
+
 test('a note that makes its line taller moves the lines after it, kept as they were', () => {
   const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(60)) });
-  const page = new Page();
+  const page = new LayoutPage(at);
   const view = engine.viewModel();
   page.render(view.tex, view.lineBreaks, false);
   const heights = () => page.renderer.boundsLookup!.staffSystems.map((s) => s.realBounds.h);
@@ -213,7 +157,7 @@ test('a note that makes its line taller moves the lines after it, kept as they w
 test('line breaks, time signatures, repeats, endings and sections changed in the middle draw as a new render would', () => {
   const entries = barsOf(30);
   const engine = engineOf({ platform: 'linux', doc: docOf(entries) });
-  const page = new Page();
+  const page = new LayoutPage(at);
   const mark = (entry: number, marks: TabEntry['marks']) => () => {
     const doc = engine.doc;
     doc.tracks[0].entries[entry].marks = { ...doc.tracks[0].entries[entry].marks, ...marks };
@@ -245,7 +189,7 @@ test('line breaks, time signatures, repeats, endings and sections changed in the
 
 test('a resize after updates lays every bar out once, as the resize of a new render does', () => {
   const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(30)) });
-  const page = new Page();
+  const page = new LayoutPage(at);
   checkSteps(page, engine, [
     ['bar 8 overwritten', () => ((engine.cursor = 33), engine.key({ code: 'Digit6' }))],
     ['a note at the end', () => ((engine.cursor = engine.entries.length), engine.key({ code: 'Digit1' }))],
@@ -262,7 +206,7 @@ test('runs of random keys over random documents draw as new renders would', () =
     const below = randomOf(seed);
     const engine = engineOf({ platform: 'linux' });
     engine.load(randomDocument(core, below));
-    const page = new Page();
+    const page = new LayoutPage(at);
     const steps: Array<[string, () => void]> = [];
     const trail: string[] = [];
     for (let i = 0; i < 20; i++) {
@@ -278,10 +222,10 @@ test('runs of random keys over random documents draw as new renders would', () =
 
 test('a new header or a new score is a new render', () => {
   const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(4)) });
-  const page = new Page();
+  const page = new LayoutPage(at);
   const view = engine.viewModel();
   page.render(view.tex, view.lineBreaks, false);
-  const first: Score = page.shown!.score;
+  const first = page.shown!.score;
   assert.equal(page.render(view.tex.replace('\\tempo 120', '\\tempo 90'), view.lineBreaks, true), undefined);
   assert.notEqual(page.shown!.score, first);
 });

@@ -11,6 +11,7 @@ import * as alphaTab from '@coderline/alphatab';
 
 import { core, engineOf, useCore } from '../../tests/node/engine-fixture.ts';
 import { randomDocument, randomOf, strokes } from '../../tests/node/random-edits.ts';
+import { e, n } from '../../tests/node/text-form-documents.ts';
 import type { ScoreViewModel, TabEntry, Technique } from '../core/types.ts';
 import { graftChangedBars } from './score-graft.ts';
 import { prepareRender } from './score-update.ts';
@@ -227,6 +228,48 @@ test('a score of other tracks or staves is not grafted, and is left as it was', 
   const rendered = importScore(view);
   const two = importScore({ ...view, tex: view.tex.replace('\\staff{score tabs}', '\\staff{score tabs}\n\\staff{tabs}') });
   const bars = rendered.tracks[0].staves[0].bars.slice();
-  assert.equal(graftChangedBars(model, rendered, two, { from: 0, count: 1 }, { first: 0, last: 0, oldLast: 0 }), false);
+  assert.equal(graftChangedBars(model, rendered, two, { from: 0, count: 1 }, { first: 0, last: 0, oldLast: 0 }), null);
   assert.deepEqual(rendered.tracks[0].staves[0].bars, bars);
+});
+
+test('a part an edit replaced leads to no part of an older score: who holds one holds only it', () => {
+  const settings = new alphaTab.Settings();
+  const doc = core.newDocument();
+  doc.tracks[0].entries = Array.from({ length: 40 * 8 }, (_, i) => e(8, [n(i % 4, (i * 5) % 12)]));
+  const engine = engineOf({ platform: 'linux', doc });
+  engine.duration = 8;
+  let view = engine.viewModel();
+  let shown = prepareRender(alphaTab, settings, null, view.tex, view.lineBreaks).shown;
+  // What the library's last full layout may hold on to: the first bar it had.
+  const held = shown.score.tracks[0].staves[0].bars[0];
+  const heldMaster = shown.score.masterBars[0];
+  let updates = 0;
+  for (let i = 0; i < 24; i++) {
+    engine.cursor = (i * 5) % 40;
+    engine.key({ code: `Digit${i % 10}` });
+    view = engine.viewModel();
+    const prepared = prepareRender(alphaTab, settings, shown, view.tex, view.lineBreaks);
+    if (prepared.hints) updates++;
+    shown = prepared.shown;
+  }
+  assert.ok(updates > 15, `${updates} updates`);
+  const score = shown.score;
+  assert.ok(!inScore(score, held), 'the first bar was replaced');
+  const own = new Set<unknown>([held, heldMaster, ...held.voices, ...held.voices.flatMap((v) => v.beats), ...held.voices.flatMap((v) => v.beats.flatMap((b) => b.notes))]);
+  const isPart = (x: unknown) => [model.MasterBar, model.Bar, model.Voice, model.Beat, model.Note].some((kind) => x instanceof kind);
+  const older: string[] = [];
+  const seen = new Set<unknown>();
+  const next: unknown[] = [held, heldMaster];
+  while (next.length > 0) {
+    const x = next.pop();
+    if (x === null || typeof x !== 'object' || seen.has(x)) continue;
+    seen.add(x);
+    if (isPart(x) && !own.has(x) && !inScore(score, x)) older.push(place(x) ?? '?');
+    // Parts lead on through their own members; the score's own parts are
+    // not followed (they hold what the score holds).
+    if (isPart(x) && !own.has(x)) continue;
+    const values = x instanceof Map ? [...x.values()] : Array.isArray(x) ? x : Object.values(x);
+    next.push(...values.filter((v) => isPart(v) || Array.isArray(v) || v instanceof Map));
+  }
+  assert.deepEqual(older, []);
 });

@@ -1,11 +1,15 @@
-// The score on screen made into a new score in place: the changed bars (and
-// their master bars) of a score read from a stretch of the new score text
-// take the places of the old ones, and every other bar stays the object the
-// library laid out, with its links to its neighbours and its context-derived
-// values near the change brought up to those of the new score. So the
-// library can lay out again only from the first changed bar, the lines it
-// keeps still show bars of the score it holds, nothing of an older score
-// stays alive through them, and an edit reads only the bars around it.
+// The score on screen made into a new score in place: the bars that differ
+// from the new score (and their master bars) are taken from a score read
+// from a stretch of the new score text, and every other bar stays the
+// object the library laid out, with its links to its neighbours brought up
+// to the new score. A bar differs when any value of it, its voices, beats
+// and notes differs, links compared by where they lead: so a change that
+// reaches further than its own bars (a key or a time signature in force up
+// to the next change, a tie's fret, a slide's target) takes every bar it
+// reaches. So the library can lay out again only from the first bar that
+// differs, the lines it keeps show bars equal to those of the new score,
+// nothing of an older score stays alive through them, and an edit reads
+// only the bars around it.
 import type * as AlphaTab from '@coderline/alphatab';
 
 import type { ChangedBars } from './score-diff.ts';
@@ -29,9 +33,6 @@ interface Slur {
 const masterBarLinks = ['nextMasterBar', 'previousMasterBar'] as const;
 const barLinks = ['nextBar', 'previousBar'] as const;
 const beatLinks = ['previousBeat', 'nextBeat', 'effectSlurOrigin', 'effectSlurDestination'] as const;
-// A beat's own notes picked by their values, which a tie can change.
-const beatNoteLinks = ['minNote', 'maxNote', 'maxStringNote', 'minStringNote'] as const;
-const beatNoteLookups = ['noteStringLookup', 'noteValueLookup'] as const;
 const noteLinks = [
   'bendOrigin',
   'hammerPullOrigin',
@@ -58,36 +59,85 @@ const backLinks = ['hammerPullOrigin', 'slideOrigin', 'effectSlurOrigin', 'tieOr
 // the bars that far inside it are taken as the new score has them.
 export const contextBars = 3;
 
-// Members never copied: the identity the library's bounds and pictures are
-// keyed by, the structure and owned records of a bar, and where a bar
-// stands in the whole score, which a stretch does not know.
-const ownMembers = new Set(['id', 'staff', 'bar', 'voice', 'beat', 'voices', 'beats', 'notes', 'tupletGroup', 'graceGroup']);
-const placeMembers = new Set([...ownMembers, 'index', 'start']);
+// Members that say where a part stands or what it holds rather than what it
+// is: the identity the library's bounds and pictures are keyed by, the
+// structure (walked part by part), the neighbours (linked afresh), where a
+// bar stands in the whole score, which a stretch does not know, and the
+// repeat groups (built again for the whole score).
+const notCompared = new Set([
+  'id', 'index', 'start', 'score', 'staff', 'bar', 'voice', 'beat', 'voices', 'beats', 'notes',
+  'nextMasterBar', 'previousMasterBar', 'nextBar', 'previousBar', 'previousBeat', 'nextBeat', 'repeatGroup',
+]);
 
-function sameShape(a: Bar, b: Bar): boolean {
-  if (a.voices.length !== b.voices.length) return false;
-  for (let v = 0; v < a.voices.length; v++) {
-    const x = a.voices[v].beats;
-    const y = b.voices[v].beats;
-    if (x.length !== y.length) return false;
-    for (let i = 0; i < x.length; i++) if (x[i].notes.length !== y[i].notes.length) return false;
+// Where a part of a score stands, by the bar numbering of the new score;
+// null for what is no part of a score, '' for a bar that goes.
+type Places = (x: object) => string | null;
+
+function placesOf(model: Model, barAt: (index: number) => number | null): Places {
+  const within = (owner: string | null, part: string) => (owner ? `${owner}${part}` : '');
+  const place: Places = (x) => {
+    if (x instanceof model.MasterBar) {
+      const at = barAt(x.index);
+      return at === null ? '' : `m${at}`;
+    }
+    if (x instanceof model.Bar) {
+      const at = barAt(x.index);
+      return at === null ? '' : `b${x.staff.track.index}.${x.staff.index}.${at}`;
+    }
+    if (x instanceof model.Voice) return within(place(x.bar), `v${x.index}`);
+    if (x instanceof model.Beat) return within(place(x.voice), `e${x.index}`);
+    if (x instanceof model.Note) return within(place(x.beat), `n${x.index}`);
+    if (x instanceof model.Score || x instanceof model.Track || x instanceof model.Staff) return 'score';
+    return null;
+  };
+  return place;
+}
+
+// Whether two values are the same: plain values alike, parts of a score at
+// the same place, records (automations, tuplet groups, slurs, lookups) with
+// the same members.
+function sameValue(a: unknown, b: unknown, pa: Places, pb: Places, depth: number): boolean {
+  if (a === b) return true;
+  if (a === null || b === null || typeof a !== 'object' || typeof b !== 'object') return Number.isNaN(a) && Number.isNaN(b);
+  const x = pa(a);
+  const y = pb(b);
+  if (x !== null || y !== null) return x === y && x !== '';
+  if (depth > 6) return true;
+  if (Array.isArray(a)) return Array.isArray(b) && a.length === b.length && a.every((v, i) => sameValue(v, b[i], pa, pb, depth + 1));
+  if (a instanceof Map)
+    return b instanceof Map && a.size === b.size && [...a].every(([k, v]) => b.has(k) && sameValue(v, b.get(k), pa, pb, depth + 1));
+  if (a instanceof Set) return b instanceof Set && sameValue([...a], [...b], pa, pb, depth + 1);
+  return a.constructor === b.constructor && sameMembers(a, b, pa, pb, depth + 1);
+}
+
+function sameMembers(a: object, b: object, pa: Places, pb: Places, depth: number): boolean {
+  const x = a as Loose;
+  const y = b as Loose;
+  const keys = Object.keys(x);
+  if (keys.length !== Object.keys(y).length) return false;
+  for (const key of keys) {
+    if (notCompared.has(key) || typeof x[key] === 'function') continue;
+    if (!(key in y) || !sameValue(x[key], y[key], pa, pb, depth)) return false;
   }
   return true;
 }
 
-// Copies the plain values (numbers, text, flags) in which `from` differs;
-// links and records (objects, or none) are not values.
-function copyValues(to: object, from: object, skip: ReadonlySet<string>): void {
-  const target = to as Loose;
-  for (const [key, value] of Object.entries(from)) {
-    if (skip.has(key) || value === null || typeof value === 'object' || typeof value === 'function') continue;
-    if (target[key] !== value) target[key] = value;
-  }
+function sameBar(a: Bar, b: Bar, pa: Places, pb: Places): boolean {
+  if (!sameMembers(a, b, pa, pb, 0) || a.voices.length !== b.voices.length) return false;
+  return a.voices.every((voice, v) => {
+    const other = b.voices[v];
+    if (!sameMembers(voice, other, pa, pb, 0) || voice.beats.length !== other.beats.length) return false;
+    return voice.beats.every((beat, i) => {
+      const twin = other.beats[i];
+      if (!sameMembers(beat, twin, pa, pb, 0) || beat.notes.length !== twin.notes.length) return false;
+      return beat.notes.every((note, n) => sameMembers(note, twin.notes[n], pa, pb, 0));
+    });
+  });
 }
 
-// Whether a note of `bar` links (through `keys`) to a note whose bar lies on
-// the far side of `edge`.
-function linksOver(bar: Bar | undefined, keys: readonly string[], over: (index: number) => boolean): boolean {
+// Whether a note of `bar` links (through `keys`) to a note whose bar index
+// `over` picks.
+function linksTo(bar: Bar | undefined, keys: readonly string[], over: (index: number) => boolean): boolean {
   if (!bar) return false;
   for (const voice of bar.voices)
     for (const beat of voice.beats)
@@ -99,6 +149,15 @@ function linksOver(bar: Bar | undefined, keys: readonly string[], over: (index: 
   return false;
 }
 
+// Whether a beat of `bar` begins or ends a legato slur whose other end's
+// bar index `into` picks.
+function beatLinksInto(bar: Bar, into: (index: number) => boolean): boolean {
+  for (const voice of bar.voices)
+    for (const beat of voice.beats)
+      for (const target of [beat.effectSlurOrigin, beat.effectSlurDestination]) if (target && into(target.voice.bar.index)) return true;
+  return false;
+}
+
 // The part of the new score that `fresh` holds: its bars stand for the new
 // score's bars `from` on; the new score has `count` bars.
 export interface Stretch {
@@ -106,70 +165,98 @@ export interface Stretch {
   count: number;
 }
 
-// Makes `rendered` the new score, taking the bars `change` names from
+// Makes `rendered` the new score, taking every bar that differs from
 // `fresh`, a score read from the stretch of the new score text that
-// `stretch` gives (the whole text, or the changed bars with
-// `contextBars` × 2 bars around them where there are). Answers false, with
-// nothing changed, when that cannot be done exactly: the scores differ in
-// anything else than those bars (tracks, staves, the shape of a bar), or a
-// slur or tie runs over the stretch's edge (read a longer stretch then).
-export function graftChangedBars(model: Model, rendered: Score, fresh: Score, stretch: Stretch, change: ChangedBars): boolean {
-  const { first, last, oldLast } = change;
+// `stretch` gives (the whole text, or the changed bars with bars around
+// them), and answers the bars to lay out again: `change` (the bars whose
+// text changed) widened to every bar that differs or is drawn otherwise.
+// Answers null, with nothing changed, when that cannot be done exactly: the
+// scores differ in tracks or staves, or what differs, or a slur or tie,
+// reaches the stretch's edge (read a longer stretch then).
+export function graftChangedBars(model: Model, rendered: Score, fresh: Score, stretch: Stretch, change: ChangedBars): ChangedBars | null {
   const { from, count } = stretch;
   const to = from + fresh.masterBars.length - 1;
-  const shift = last - oldLast;
-  const taken = last - first + 1;
-  const dropped = oldLast - first + 1;
-  if (taken < 0 || dropped < 0 || rendered.tracks.length !== fresh.tracks.length) return false;
-  if (rendered.masterBars.length + shift !== count || to >= count) return false;
-  // Where the new score's values are taken: the stretch less its edges,
+  const shift = change.last - change.oldLast;
+  if (change.last - change.first + 1 < 0 || change.oldLast - change.first + 1 < 0 || rendered.tracks.length !== fresh.tracks.length) return null;
+  if (rendered.masterBars.length + shift !== count || to >= count) return null;
+  for (let t = 0; t < fresh.tracks.length; t++) {
+    const staves = fresh.tracks[t].staves;
+    if (staves.length !== rendered.tracks[t].staves.length) return null;
+    for (let s = 0; s < staves.length; s++)
+      if (staves[s].bars.length !== fresh.masterBars.length || rendered.tracks[t].staves[s].bars.length !== rendered.masterBars.length) return null;
+  }
+  // Where the new score's values are known: the stretch less its edges,
   // which are read without what lies beyond them.
   const keepFrom = from === 0 ? 0 : from + contextBars;
   const keepTo = to === count - 1 ? to : to - contextBars;
-  if (first - contextBars < keepFrom && keepFrom > 0) return false;
-  if (last + contextBars > keepTo && keepTo < count - 1) return false;
-  // The old place of a new bar outside the change.
-  const oldIndex = (i: number) => (i < first ? i : i - shift);
-  for (let t = 0; t < fresh.tracks.length; t++) {
-    const staves = fresh.tracks[t].staves;
-    if (staves.length !== rendered.tracks[t].staves.length) return false;
-    for (let s = 0; s < staves.length; s++) {
-      const bars = staves[s].bars;
-      const old = rendered.tracks[t].staves[s].bars;
-      if (bars.length !== fresh.masterBars.length || old.length !== rendered.masterBars.length) return false;
-      for (let i = from; i < first; i++) if (!sameShape(old[i], bars[i - from])) return false;
-      for (let i = last + 1; i <= to; i++) if (!sameShape(old[oldIndex(i)], bars[i - from])) return false;
+  if (change.first < keepFrom || change.last > keepTo) return null;
+  // The old place of a new bar outside the change, and the new place of an old bar.
+  const oldIndex = (i: number) => (i < change.first ? i : i - shift);
+  const oldPlaces = placesOf(model, (i) => (i < change.first ? i : i > change.oldLast ? i + shift : null));
+  const freshPlaces = placesOf(model, (i) => from + i);
+  const differs = (i: number): boolean => {
+    if (!sameMembers(rendered.masterBars[oldIndex(i)], fresh.masterBars[i - from], oldPlaces, freshPlaces, 0)) return true;
+    return fresh.tracks.some((track, t) =>
+      track.staves.some((staff, s) => !sameBar(rendered.tracks[t].staves[s].bars[oldIndex(i)], staff.bars[i - from], oldPlaces, freshPlaces)),
+    );
+  };
+  let first = change.first;
+  let last = change.last;
+  for (let i = keepFrom; i < change.first; i++)
+    if (differs(i)) {
+      first = i;
+      break;
+    }
+  for (let i = keepTo; i > change.last; i--)
+    if (differs(i)) {
+      last = i;
+      break;
+    }
+  // A bar links to notes up to three bars away: every bar that might link
+  // into what differs must be known.
+  if (first - contextBars < keepFrom && keepFrom > 0) return null;
+  if (last + contextBars > keepTo && keepTo < count - 1) return null;
+  const oldLast = last - shift;
+  for (let t = 0; t < fresh.tracks.length; t++)
+    for (let s = 0; s < fresh.tracks[t].staves.length; s++) {
       // Nothing may link over the stretch's edges: a note ties, slurs or
-      // slides to one up to three bars away.
+      // slides to one up to three bars away, a legato run further.
+      const old = rendered.tracks[t].staves[s].bars;
       const oldTo = oldIndex(to);
       for (let j = Math.max(0, from - contextBars); j < from + contextBars; j++) {
-        if (j < from && linksOver(old[j], onwardLinks, (index) => index >= from)) return false;
-        if (j >= from && linksOver(old[j], backLinks, (index) => index < from)) return false;
+        if (j < from && linksTo(old[j], onwardLinks, (index) => index >= from)) return null;
+        if (j >= from && linksTo(old[j], backLinks, (index) => index < from)) return null;
       }
       for (let j = oldTo - contextBars + 1; j <= oldTo + contextBars; j++) {
-        if (j <= oldTo && linksOver(old[j], onwardLinks, (index) => index > oldTo)) return false;
-        if (j > oldTo && linksOver(old[j], backLinks, (index) => index <= oldTo)) return false;
+        if (j <= oldTo && linksTo(old[j], onwardLinks, (index) => index > oldTo)) return null;
+        if (j > oldTo && linksTo(old[j], backLinks, (index) => index <= oldTo)) return null;
       }
     }
-  }
 
-  // The changed bars move in; the old ones go.
+  // Whether each bar's ending is drawn closed at its right: that depends on
+  // where its repeat closes, which may be far from the change.
+  const endingCloses = (mb: AlphaTab.model.MasterBar) => mb.alternateEndings !== 0 && mb.repeatGroup.closings.some((c) => c.index >= mb.index);
+  const closedBefore = rendered.masterBars.map(endingCloses);
+
+  // The bars that differ move in; the old ones go.
+  const takenCount = last - first + 1;
+  const dropped = oldLast - first + 1;
   const gone = new Set<object>(rendered.masterBars.slice(first, oldLast + 1));
   for (const track of rendered.tracks) for (const staff of track.staves) for (const bar of staff.bars.slice(first, oldLast + 1)) gone.add(bar);
-  const newMasterBars = fresh.masterBars.slice(first - from, last - from + 1);
+  const newMasterBars = fresh.masterBars.slice(first - from, first - from + takenCount);
   for (const mb of newMasterBars) mb.score = rendered;
   rendered.masterBars.splice(first, dropped, ...newMasterBars);
   for (let t = 0; t < fresh.tracks.length; t++) {
     for (let s = 0; s < fresh.tracks[t].staves.length; s++) {
       const staff = rendered.tracks[t].staves[s];
-      const newBars = fresh.tracks[t].staves[s].bars.slice(first - from, last - from + 1);
+      const newBars = fresh.tracks[t].staves[s].bars.slice(first - from, first - from + takenCount);
       for (const bar of newBars) bar.staff = staff;
       staff.bars.splice(first, dropped, ...newBars);
     }
   }
 
   // A part of the stretch, as it now stands in `rendered` (the same object
-  // inside the change, its twin outside). Indices of the stretch's bars
+  // where it was taken, its twin elsewhere). Indices of the stretch's bars
   // still count from its start here: they are set below.
   const twin = (x: unknown): unknown => {
     if (x === null || typeof x !== 'object') return x;
@@ -205,16 +292,8 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
   };
   const slurs = new Set<Slur>();
 
-  // Context-derived values differ only near the change, unless bars moved;
-  // the links of every bar of the stretch are the new score's.
-  const valuesTo = shift === 0 ? Math.min(keepTo, last + contextBars) : keepTo;
-  const valuesFrom = Math.max(keepFrom, first - contextBars);
-  for (let i = from; i <= to; i++) {
-    const mb = rendered.masterBars[i];
-    const fromMb = fresh.masterBars[i - from];
-    link(mb, fromMb, masterBarLinks);
-    if (mb !== fromMb) copyValues(mb, fromMb, placeMembers);
-  }
+  // The links of every bar of the stretch are the new score's.
+  for (let i = from; i <= to; i++) link(rendered.masterBars[i], fresh.masterBars[i - from], masterBarLinks);
   for (let t = 0; t < fresh.tracks.length; t++) {
     for (let s = 0; s < fresh.tracks[t].staves.length; s++) {
       const bars = rendered.tracks[t].staves[s].bars;
@@ -222,26 +301,14 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
       for (let i = from; i <= to; i++) {
         const bar = bars[i];
         const fromBar = freshBars[i - from];
-        const context = bar !== fromBar && i >= valuesFrom && i <= valuesTo;
         link(bar, fromBar, barLinks);
-        if (context) copyValues(bar, fromBar, placeMembers);
         for (let v = 0; v < bar.voices.length; v++) {
           const voice = bar.voices[v];
           const fromVoice = fromBar.voices[v];
-          if (context) copyValues(voice, fromVoice, ownMembers);
           for (let b = 0; b < voice.beats.length; b++) {
             const beat = voice.beats[b];
             const fromBeat = fromVoice.beats[b];
             link(beat, fromBeat, beatLinks);
-            if (context) {
-              copyValues(beat, fromBeat, ownMembers);
-              link(beat, fromBeat, beatNoteLinks);
-              const lookups = beat as unknown as Record<string, Map<unknown, unknown>>;
-              for (const key of beatNoteLookups) {
-                const map = (fromBeat as unknown as typeof lookups)[key];
-                lookups[key] = new Map([...map].map(([k, note]) => [k, twin(note)]));
-              }
-            }
             for (let n = 0; n < beat.notes.length; n++) {
               const note = beat.notes[n];
               const fromNote = fromBeat.notes[n];
@@ -249,7 +316,6 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
               const slurred = note as unknown as { effectSlur: Slur | null };
               if (note !== fromNote) slurred.effectSlur = (fromNote as unknown as typeof slurred).effectSlur;
               if (slurred.effectSlur) slurs.add(slurred.effectSlur);
-              if (context) copyValues(note, fromNote, ownMembers);
             }
           }
         }
@@ -265,7 +331,9 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
     }
   }
 
-  // Where each bar from the change on stands in the whole score.
+  // Where each bar from the first taken on stands in the whole score, its
+  // start as the library's own reading gives it (a pickup bar lasts as long
+  // as its notes).
   const masterBars = rendered.masterBars;
   for (let i = first; i < masterBars.length; i++) {
     const mb = masterBars[i];
@@ -274,7 +342,7 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
     mb.previousMasterBar = previous;
     if (previous) previous.nextMasterBar = mb;
     if (i === masterBars.length - 1) mb.nextMasterBar = null;
-    mb.start = previous ? previous.start + (previous.isAnacrusis ? 0 : previous.calculateDuration()) : 0;
+    mb.start = previous ? previous.start + previous.calculateDuration() : 0;
   }
   for (const track of rendered.tracks)
     for (const staff of track.staves) {
@@ -284,5 +352,45 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
         filled.add(voice);
     }
   rendered.rebuildRepeatGroups();
-  return true;
+  // Laid out again too: bars whose notes link into a bar taken (what the
+  // library drew of a tie or slur between them holds the old bar's notes),
+  // and bars whose ending now closes otherwise.
+  let layoutFirst = first;
+  let layoutLast = last;
+  const layOut = (i: number) => {
+    layoutFirst = Math.min(layoutFirst, i);
+    layoutLast = Math.max(layoutLast, i);
+  };
+  const taken = (index: number) => index >= first && index <= last;
+  for (const track of rendered.tracks)
+    for (const staff of track.staves)
+      for (let i = from; i <= to; i++)
+        if (!taken(i) && (linksTo(staff.bars[i], noteLinks, taken) || beatLinksInto(staff.bars[i], taken))) layOut(i);
+  masterBars.forEach((mb, i) => {
+    if (!taken(i) && endingCloses(mb) !== closedBefore[i < first ? i : i - shift]) layOut(i);
+  });
+  cutLinks(model, gone);
+  return { first: layoutFirst, last: layoutLast, oldLast: layoutLast - shift };
+}
+
+// The parts that went keep no link to their neighbours: whatever still
+// holds one of them (a glyph of the library's last full layout holds the
+// first bar it had) would otherwise keep every part of every older score
+// alive through the links from one to the next.
+function cutLinks(model: Model, gone: ReadonlySet<object>): void {
+  const cut = (part: object, keys: readonly string[]) => {
+    for (const key of keys) (part as Loose)[key] = null;
+  };
+  for (const part of gone) {
+    if (part instanceof model.MasterBar) {
+      cut(part, masterBarLinks);
+      continue;
+    }
+    cut(part, barLinks);
+    for (const voice of (part as Bar).voices)
+      for (const beat of voice.beats) {
+        cut(beat, beatLinks);
+        for (const note of beat.notes) cut(note, noteLinks);
+      }
+  }
 }

@@ -1,11 +1,12 @@
 // How the score view hands a new score text to the library: as an update of
-// the score on screen when only bars changed (the changed bars grafted into
-// it, laid out again from the line before the first of them, lines after the
-// change kept where their height allows), else as a new score.
+// the score on screen when only bars changed (the bars that differ, which
+// may reach past those whose text changed, grafted into it, laid out again
+// from the line before the first of them, lines after them kept where their
+// height allows), else as a new score.
 import type * as AlphaTab from '@coderline/alphatab';
 
 import { readScore } from '../document/read-score.ts';
-import { barsText, changedBars, scoreTextParts, type ScoreTextParts } from './score-diff.ts';
+import { barsText, changedBars, scoreTextParts, type ChangedBars, type ScoreTextParts } from './score-diff.ts';
 import { contextBars, graftChangedBars } from './score-graft.ts';
 
 type Score = AlphaTab.model.Score;
@@ -58,19 +59,23 @@ export function prepareRender(
   const change = changedBars(shown.parts.bars, parts.bars, shown.lineBreaks, lineBreaks);
   if (change === null) return asNew();
   const count = parts.bars.length;
-  for (let around = 2 * contextBars; ; around *= 4) {
+  let taken: ChangedBars | null = null;
+  for (let around = 2 * contextBars; taken === null; around *= 4) {
     const from = Math.max(0, change.first - around);
     const to = Math.min(count - 1, Math.max(change.first, change.last) + around);
     const whole = from === 0 && to === count - 1;
     const fresh = readScore(at, settings, whole ? tex : barsText(parts, from, to - from + 1), []);
-    if (graftChangedBars(at.model, shown.score, fresh, { from, count }, change)) break;
-    if (whole) return asNew();
+    taken = graftChangedBars(at.model, shown.score, fresh, { from, count }, change);
+    if (taken === null && whole) return asNew();
   }
   const track = shown.score.tracks[0];
   track.lineBreaks = lineBreaks.length > 0 ? new Set(lineBreaks) : undefined;
-  const hints: UpdateHints = { firstChangedMasterBar: Math.max(0, change.first - 1), reuseViewport: true };
+  // Laid out again from the line of the second bar before the change: the
+  // bar just before it may be drawn narrower now (it is no longer the last
+  // one, say) and fit on the line before its own.
+  const hints: UpdateHints = { firstChangedMasterBar: Math.max(0, taken.first - 2), reuseViewport: true };
   // A line after the change is kept only from the second bar after it on, so
   // that nothing it draws reaches into a changed bar (a tie, a slur).
-  if (count === shown.parts.bars.length && change.last + 2 < count) hints.brindletUnchangedFrom = change.last + 2;
+  if (count === shown.parts.bars.length && taken.last + 2 < count) hints.brindletUnchangedFrom = taken.last + 2;
   return { score: shown.score, hints, shown: { score: shown.score, parts, lineBreaks } };
 }

@@ -11,6 +11,7 @@ import { restAudioBetweenPlays } from './audio-rest.ts';
 import { clearOldPictures, drawBlocksInView } from './blocks.ts';
 import { createOverlay, drawOverlay } from './caret.ts';
 import { fingerRoom, placeFingerMarks } from './fingering.ts';
+import { afterFrames, nextFrameOrTask } from './frames.ts';
 import { caretRect, entryBox, firstBeatBounds, startTick, type Box, type CaretRect, type FirstBeatBounds } from './geometry.ts';
 import { RenderQueue } from './render-queue.ts';
 import { prepareRender, type ShownScore } from './score-update.ts';
@@ -30,7 +31,11 @@ export interface ViewDiagnostics {
   timePositionMs: number;
   metronomeVolume: number;
   countInVolume: number;
+  // What a tab start still waits for, or null when none waits.
+  startWaitsFor: StartWait | null;
 }
+
+export type StartWait = 'render' | 'player' | 'pause' | 'position';
 
 // A model, or a way to build it: a model is built only when it is drawn,
 // so keys that come while a render waits for its frame build none.
@@ -137,11 +142,6 @@ function sameRender(a: ScoreViewModel, b: ScoreViewModel | null): boolean {
 // How far above and below the view the blocks are drawn at once: a little
 // of what a scroll brings next is there before it is needed.
 const drawMargin = 200;
-// How long a tab start waits for the synthesizer to report the start position
-// before it plays anyway.
-const positionWaitMs = 1000;
-// An animation frame, or this long where the page is not drawn.
-const frameWaitMs = 100;
 const framePeriodMs = 16;
 
 export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
@@ -178,7 +178,20 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   };
   const { PlayerState } = at.synth;
   const simileNone = at.model.SimileMark.None;
-  const isPlaying = () => api.playerState === PlayerState.Playing;
+  // Whether the tab plays as the view asked: from a start until a pause or
+  // a stop is asked for, or the library reports that playback ended. The
+  // library's own state follows a message to its synthesizer's worker and
+  // back, so a stop right after a start would find it not playing yet.
+  let tabPlaying = false;
+  // The library has reported the latest start as playing.
+  let startReported = false;
+  // The latest start counts in, and the synthesizer has not reached the
+  // music yet: it reports positions only from there on. Paused or stopped
+  // while it counts in, it stays counting in and reports none until it is
+  // given the music again.
+  let countingIn = false;
+  // The play cursor shows while the tab plays as asked and as the library says.
+  const showsPlaying = () => tabPlaying && api.playerState === PlayerState.Playing;
 
   // The MIDI is made when playback needs it, not for every score: the library
   // would make it again for every new score (twice), which at a thousand bars
@@ -204,10 +217,10 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   const libraryScroll = () => (api as unknown as { _defaultScrollHandler?: AlphaTab.IScrollHandler })._defaultScrollHandler;
   api.customScrollHandler = {
     forceScrollTo(bounds) {
-      if (isPlaying()) libraryScroll()?.forceScrollTo(bounds);
+      if (tabPlaying) libraryScroll()?.forceScrollTo(bounds);
     },
     onBeatCursorUpdating(...args) {
-      if (isPlaying()) libraryScroll()?.onBeatCursorUpdating(...args);
+      if (tabPlaying) libraryScroll()?.onBeatCursorUpdating(...args);
     },
     [Symbol.dispose]() {},
   };
@@ -230,6 +243,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   // A tab start still waiting for the render or the player: stop() and the
   // next togglePlay call this, and the start answers false at once.
   let cancelStart: (() => void) | null = null;
+  let startWaitsFor: StartWait | null = null;
   // The score the library shows with the text it was made from, for the
   // next edit to be drawn as an update of it; null when the next render must
   // be a new one.
@@ -253,7 +267,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
         if (box) boxes.push(box);
       }
     }
-    drawOverlay(overlay, rect, state.upper, boxes, isPlaying() ? null : scoreElement);
+    drawOverlay(overlay, rect, state.upper, boxes, tabPlaying ? null : scoreElement);
     drawnRect = rect;
     const { offsetLeft, offsetTop } = overlay.element;
     cursorMoved(rect ? { x: rect.x + offsetLeft, y: rect.y + offsetTop, h: rect.h } : null);
@@ -319,18 +333,8 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
 
   const queue = new RenderQueue<ModelSource>({
     defer: (go) => {
-      if (performance.now() - lastRenderEnd > framePeriodMs) {
-        go();
-        return;
-      }
-      let done = false;
-      const once = () => {
-        if (done) return;
-        done = true;
-        go();
-      };
-      requestAnimationFrame(once);
-      setTimeout(once, frameWaitMs);
+      if (performance.now() - lastRenderEnd > framePeriodMs) go();
+      else nextFrameOrTask(go);
     },
     canRender: () => api.uiFacade.canRender,
     whenCanRender: (go) => {
@@ -384,7 +388,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
 
   api.playerReady.on(() => {
     playerReady = true;
-    restAudioBetweenPlays(api, isPlaying);
+    restAudioBetweenPlays(api, () => tabPlaying);
     ready();
   });
   api.resize.on(() => queue.relayoutStarted());
@@ -400,20 +404,65 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     queue.renderFailed();
     setUpPlayerSoon();
   });
-  let wasPlaying = false;
-  api.playerStateChanged.on((e) => {
-    const playing = e.state === PlayerState.Playing;
-    scoreElement.classList.toggle('playing', playing);
-    // Back at rest the view returns to the caret, wherever the play cursor took it.
-    if (wasPlaying && !playing) {
-      api.uiFacade.stopScrolling(api.uiFacade.getScrollContainer());
-      if (!queue.pending) {
-        draw();
-        drawBlocks();
-      }
+  // Back at rest the view returns to the caret, wherever the play cursor took it.
+  function atRest(): void {
+    tabPlaying = false;
+    scoreElement.classList.remove('playing');
+    api.uiFacade.stopScrolling(api.uiFacade.getScrollContainer());
+    if (!queue.pending) {
+      draw();
+      drawBlocks();
     }
-    wasPlaying = playing;
+  }
+  // A pause is answered by the library's next report that the player does
+  // not play; on it the library moves the player back to the start of the
+  // beat it paused in. A start waits for that answer, or the move would
+  // come after the start's own and playback would begin there.
+  let pauseAnswered = Promise.resolve();
+  let answerPause = () => {};
+  function pause(): void {
+    pauseAnswered = new Promise<void>((resolve) => (answerPause = resolve));
+    api.pause();
+    atRest();
+  }
+  api.playerStateChanged.on((e) => {
+    if (e.state === PlayerState.Playing) {
+      startReported = true;
+    } else {
+      answerPause();
+      // Playback reached the end of the score. (Every state reported before
+      // the latest start has arrived by then: the start waits for an answer
+      // of the synthesizer that comes after them.)
+      if (tabPlaying && startReported) atRest();
+    }
+    scoreElement.classList.toggle('playing', showsPlaying());
   });
+  api.playerPositionChanged.on(() => (countingIn = false));
+
+  // Sets the player's position and answers once the synthesizer has
+  // reported it and the library has moved its play cursor there. The
+  // synthesizer moves in its own worker: until then the play cursor stands
+  // where the player last reported (the start, or where playback stopped),
+  // and the view would follow it there. The library takes a reported
+  // position in its next animation frame and moves its cursor there in the
+  // one after; the moves it queued before, to where the player stood, are
+  // done first, or they would count as played beats once playback runs.
+  function moveTo(tick: number, cancelled: Promise<false>): Promise<void> {
+    return new Promise<void>((resolve) => {
+      // The library calls a listener as it is registered, with the position
+      // it knew before.
+      let registering = true;
+      const off = api.playerPositionChanged.on((e) => {
+        // The worker goes by time: the tick it reports may be rounded.
+        if (registering || Math.abs(e.currentTick - tick) > 2) return;
+        off();
+        void afterFrames(2).then(resolve);
+      });
+      registering = false;
+      void cancelled.then(off);
+      api.tickPosition = tick;
+    });
+  }
 
   // A score too long to lay out whole is shown a window of bars at a time.
   const scoreWindow = createScoreWindow();
@@ -442,58 +491,45 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       cursorMoved = callback;
     },
     async togglePlay(entry, metronome, countIn) {
-      if (isPlaying()) {
-        api.pause();
+      if (tabPlaying) {
+        pause();
         return false;
       }
       setUpPlayer();
       cancelStart?.();
       const cancelled = new Promise<false>((r) => (cancelStart = () => r(false)));
       const mine = cancelStart;
-      const unlessCancelled = (wait: Promise<void>) => Promise.race([wait.then(() => true), cancelled]);
-      if (!(await unlessCancelled(queue.settled()))) return false;
+      const unlessCancelled = async (what: StartWait, wait: Promise<void>) => {
+        startWaitsFor = what;
+        const done = await Promise.race([wait.then(() => true), cancelled]);
+        if (cancelStart === mine) startWaitsFor = null;
+        return done;
+      };
+      if (!(await unlessCancelled('render', queue.settled()))) return false;
+      if (countingIn) midiFor = -1;
       ensureMidi();
       const tick = startTick(api.score, api.tickCache, state.beats, entry);
       api.metronomeVolume = metronome ? 1 : 0;
       api.countInVolume = countIn ? 1 : 0;
-      if (!playerReady && !(await unlessCancelled(playerReadied))) return false;
-      // The synthesizer moves in its own worker: the play cursor would first
-      // stand where the player last reported (the start, or where playback
-      // stopped) and the view would follow it there.
-      // The library takes the reported position in its next animation frame
-      // and moves its cursor there in the one after; cursor moves it queued
-      // before (to where the player last stood) must be done before it
-      // plays, or they count as played beats and the view follows them.
-      // The library may call a listener as it is registered, with the
-      // position it knows.
-      const moved = new Promise<void>((resolve) => {
-        let reported = false;
-        let off = () => {};
-        const timer = setTimeout(() => {
-          off();
-          resolve();
-        }, positionWaitMs);
-        off = api.playerPositionChanged.on((e) => {
-          // The worker goes by time: the tick it reports may be rounded.
-          if (reported || Math.abs(e.currentTick - tick) > 2) return;
-          reported = true;
-          off();
-          clearTimeout(timer);
-          requestAnimationFrame(() => requestAnimationFrame(() => resolve()));
-          setTimeout(resolve, frameWaitMs);
-        });
-        if (reported) off();
-      });
-      api.tickPosition = tick;
-      if (!(await unlessCancelled(moved))) return false;
+      if (!playerReady && !(await unlessCancelled('player', playerReadied))) return false;
+      if (!(await unlessCancelled('pause', pauseAnswered))) return false;
+      // However long the synthesizer takes to answer: on a busy machine a
+      // second is not enough.
+      if (!(await unlessCancelled('position', moveTo(tick, cancelled)))) return false;
       if (cancelStart === mine) cancelStart = null;
+      tabPlaying = true;
+      startReported = false;
+      countingIn = countIn;
       api.play();
       return true;
     },
     stop() {
       cancelStart?.();
       cancelStart = null;
-      if (isPlaying()) api.stop();
+      startWaitsFor = null;
+      if (!tabPlaying) return;
+      api.stop();
+      atRest();
     },
     async beginPrint() {
       document.body.classList.add('printing');
@@ -514,11 +550,12 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
         systems: lookup ? lookup.staffSystems.length : null,
         caretRect: drawnRect,
         playerReady,
-        playing: isPlaying(),
+        playing: api.playerState === PlayerState.Playing,
         firstBeatBounds: firstBeatBounds(rendered(), state.beats),
         timePositionMs: Math.round(api.timePosition),
         metronomeVolume: api.metronomeVolume,
         countInVolume: api.countInVolume,
+        startWaitsFor,
       };
     },
   };

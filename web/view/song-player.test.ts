@@ -184,6 +184,33 @@ test('a failed load keeps the song that plays, and lets its own element and URL 
   }
 });
 
+test('a load waits for the media pipeline as long as it shows signs of work, and no longer after the last one', async () => {
+  // A busy machine: the pipeline reads and probes the stream for a minute
+  // and more before its metadata is in.
+  const slow = rig();
+  const loaded = slow.player.load(new Uint8Array([5]), '/music/take.wav');
+  for (const sign of ['loadstart', 'progress', 'progress', 'durationchange', 'suspend']) {
+    mock.timers.tick(loadAnswerMs - 1);
+    slow.last().dispatchEvent(new Event(sign));
+  }
+  slow.last().answer(8);
+  assert.equal(await loaded, 8);
+  assert.equal(slow.elements.length, 1, 'one element');
+
+  // A pipeline that read the stream and then says nothing.
+  const stuck = rig();
+  let outcome = 'waiting';
+  const refused = stuck.player.load(new Uint8Array([5]), '/music/take.wav').catch((e: Error) => (outcome = e.message));
+  mock.timers.tick(loadAnswerMs - 1);
+  stuck.last().dispatchEvent(new Event('progress'));
+  mock.timers.tick(loadAnswerMs - 1);
+  await settle();
+  assert.equal(outcome, 'waiting', 'still waiting a moment before the bound after the last sign');
+  mock.timers.tick(1);
+  await refused;
+  assert.equal(outcome, cantPlayFormat);
+});
+
 test('a good song that the media pipeline refuses at first plays from a fresh element on the same bytes', async () => {
   const r = rig();
   const first = await playing(r, state(null, null), 4);
@@ -248,6 +275,53 @@ test('the song counts as sounding only once its playhead moves after a start', a
   assert.equal(r.player.sounding(), false);
   watchAt(fresh, 3.25);
   assert.equal(r.player.sounding(), true);
+});
+
+// On a busy machine the media pipeline takes seconds to start, and reads
+// other times meanwhile (0 while it seeks). Until the playhead moves on, the
+// song stands where it was asked to start: the audio strip shows that place,
+// the loop keys take it, and "Audio playing" is not yet said.
+test('a start is told once the song moves on; until then the song stands where it was asked to start', async () => {
+  const r = rig();
+  let started = 0;
+  r.player.onStarted(() => started++);
+  const element = await playing(r, state(null, null), 30.5);
+  element.seeking = true;
+  watchAt(element, 0);
+  assert.equal(r.player.position(), 30.5, 'what the element reads while it seeks is not the song\'s place');
+  element.seeking = false;
+  watchAt(element, 30.5);
+  watchAt(element, 29);
+  assert.deepEqual([r.player.position(), r.player.sounding(), started], [30.5, false, 0], 'not moved on');
+  r.player.seek(35);
+  assert.equal(r.player.position(), 35, 'a jump before the song moves moves its place');
+  watchAt(element, 35.2);
+  assert.deepEqual([r.player.position(), r.player.sounding(), started], [35.2, true, 1], 'moving: told once');
+  watchAt(element, 35.4);
+  assert.equal(started, 1);
+
+  // A start paused before it moved is never told; the next start is.
+  r.player.pause();
+  r.player.play(12);
+  element.currentTime = 0;
+  r.player.pause();
+  assert.equal(r.player.position(), 12, 'paused where it was to start');
+  watchAt(element, 13);
+  assert.equal(started, 1);
+  r.player.play(12);
+  watchAt(element, 12.1);
+  assert.equal(started, 2);
+
+  // A rebuild before the song moved keeps its place and tells the start on
+  // the new element.
+  r.player.pause();
+  r.player.play(20);
+  r.player.rebuild();
+  const fresh = r.last();
+  fresh.answer(30);
+  assert.equal(fresh.currentTime, 20);
+  watchAt(fresh, 20.1);
+  assert.equal(started, 3);
 });
 
 test('a rebuilt element that the media pipeline refuses is replaced; after the last try the song waits paused where it was', async () => {

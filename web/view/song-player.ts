@@ -23,17 +23,21 @@ export const songMimeTypes: Readonly<Record<string, string>> = Object.freeze({
 export const cantPlayFormat = "its format can't be played";
 export const noPlayableAudio = 'it has no audio that can be played';
 
-// How long `load` waits for the media element's first answer. A stream the
-// decoder neither opens nor refuses would otherwise keep the load waiting.
+// How long `load` waits for the media element's first answer after its last
+// sign of work (reading or probing the stream). A stream the decoder neither
+// opens nor refuses would otherwise keep the load waiting; a busy machine
+// only makes the signs come later, so they count, not the time since the start.
 export const loadAnswerMs = 20000;
+const signsOfWork = ['loadstart', 'progress', 'suspend', 'durationchange', 'loadeddata'];
 export const watchStepMs = 10;
 // WebKitGTK's media pipeline now and then reads a blob's bytes out of order
 // while it probes the stream, and then refuses a good song as unsupported:
-// about one load in ten at a load of twice the cores, rarely when quiet. A
-// fresh element on the same bytes reads it well, so an element that reports
-// an error is replaced this many times in all before the song counts as
-// unplayable.
-export const elementTries = 3;
+// about one load in ten at a load of twice the cores, rarely when quiet, and
+// at four times the cores one element in eight, now and then two in a row.
+// A fresh element on the same bytes reads it well, so an element that
+// reports an error is replaced this many times in all before the song counts
+// as unplayable (a song that is, costs a second or so more).
+export const elementTries = 6;
 
 export function songMimeType(path: string): string {
   const dot = path.lastIndexOf('.');
@@ -49,16 +53,21 @@ export interface SongPlayer {
   play(from: number): void;
   pause(): void;
   seek(to: number): void;
+  // Where the song stands as the user sees it: until a start has moved the
+  // playhead, where it was asked to start.
   position(): number;
   playing(): boolean;
   // Playing, and the playhead has moved since the start: what the audio
   // strip shows as playing. A start waits on the media pipeline, which on a
-  // busy machine takes a moment, and a rebuilt element on its metadata.
+  // busy machine takes seconds, and a rebuilt element on its metadata.
   sounding(): boolean;
   sync(state: AudioState | null): void;
   rebuild(): void;
   onEnded(callback: () => void): void;
   onTick(callback: () => void): void;
+  // Registers the one callback told, once for each `play`, when the song
+  // has begun to move; not for a start paused or ended before.
+  onStarted(callback: () => void): void;
 }
 
 export interface SongPlayerOptions {
@@ -80,7 +89,9 @@ interface Song {
   // start and whether it is to play. Calls in between update it, so a second
   // rebuild, a seek or a pause in that window is not lost.
   pending: { at: number; play: boolean } | null;
-  // Where a start was asked for, until the watch sees the playhead leave it.
+  // Where a start was asked for (or a seek moved it since), until the watch
+  // sees the playhead move on from there: the song's place meanwhile, since
+  // what the element reads while its pipeline starts is not.
   startAt: number | null;
   // Removes the element's listeners (end of song).
   detach: () => void;
@@ -107,6 +118,20 @@ function release(element: HTMLMediaElement): void {
 
 function ignore(): void {}
 
+// The playhead has moved on from where a start put it: the element plays,
+// no seek is under way, and it reads a later time.
+function movedOn(element: HTMLMediaElement, from: number): boolean {
+  return !element.paused && !element.seeking && element.currentTime > from;
+}
+
+// Where the song stands: where a rebuild or a start put it, until the
+// element has its metadata or has moved on from there.
+function placeOf(song: Song): number {
+  if (song.pending) return song.pending.at;
+  const { element, startAt } = song;
+  return startAt === null || movedOn(element, startAt) ? element.currentTime : startAt;
+}
+
 function startPlayback(element: HTMLMediaElement): void {
   try {
     const started = element.play();
@@ -126,7 +151,7 @@ const durationPollMs = 20;
 const playableDuration = (d: number) => Number.isFinite(d) && d > 0;
 
 // The element's first answer: its duration once the metadata is in, 'error'
-// when it reports one, or 'silent' when it says nothing for `ms`.
+// when it reports one, or 'silent' when it shows no sign of work for `ms`.
 function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number | 'error' | 'silent'> {
   return new Promise((resolve) => {
     let poll: ReturnType<typeof setInterval> | undefined;
@@ -135,6 +160,7 @@ function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number | 'e
       clearInterval(poll);
       element.removeEventListener('loadedmetadata', metadata);
       element.removeEventListener('error', failed);
+      for (const sign of signsOfWork) element.removeEventListener(sign, working);
     };
     const settle = () => {
       done();
@@ -152,12 +178,20 @@ function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number | 'e
       done();
       resolve('error');
     };
-    let timer = setTimeout(() => {
+    const silent = () => {
       done();
       resolve('silent');
-    }, ms);
+    };
+    let timer = setTimeout(silent, ms);
+    // Until the metadata is in; after it the duration's own bound runs.
+    const working = () => {
+      if (poll !== undefined) return;
+      clearTimeout(timer);
+      timer = setTimeout(silent, ms);
+    };
     element.addEventListener('loadedmetadata', metadata);
     element.addEventListener('error', failed);
+    for (const sign of signsOfWork) element.addEventListener(sign, working);
   });
 }
 
@@ -182,6 +216,9 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
   let lastSeen = 0;
   let endedCallback: () => void = ignore;
   let tickCallback: () => void = ignore;
+  let startedCallback: () => void = ignore;
+  // A `play` whose start has not been told yet.
+  let announcing = false;
   let watch: ReturnType<typeof setInterval> | null = null;
 
   const stopWatch = () => {
@@ -200,8 +237,15 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
   function step(): void {
     if (!song || !state) return;
     const element = song.element;
+    if (song.startAt !== null) {
+      if (!movedOn(element, song.startAt)) return tickCallback();
+      song.startAt = null;
+      if (announcing) {
+        announcing = false;
+        startedCallback();
+      }
+    }
     const now = element.currentTime;
-    if (song.startAt !== null && now !== song.startAt) song.startAt = null;
     const to = loop.loopWrap(state, lastSeen, now);
     if (to !== null) {
       // A loop that ends where the song ends may be caught after the element
@@ -233,6 +277,8 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
         return;
       }
       stopWatch();
+      song.startAt = null;
+      announcing = false;
       endedCallback();
     };
     element.addEventListener('ended', ended);
@@ -283,6 +329,7 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
 
   function unload(): void {
     stopWatch();
+    announcing = false;
     if (!song) return;
     song.detach();
     release(song.element);
@@ -320,6 +367,7 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
       applySpeed();
       lastSeen = from;
       song.startAt = from;
+      announcing = true;
       if (song.pending) {
         song.pending = { at: from, play: true };
       } else {
@@ -333,6 +381,7 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
 
     pause() {
       stopWatch();
+      announcing = false;
       if (song) {
         song.element.pause();
         if (song.pending) song.pending.play = false;
@@ -344,15 +393,15 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
       if (!song) return;
       if (song.pending) song.pending.at = to;
       else song.element.currentTime = to;
+      if (song.startAt !== null) song.startAt = to;
       lastSeen = to;
       tickCallback();
     },
 
     position() {
-      if (!song) return 0;
       // Until a rebuilt element has its metadata it reads 0; the song is
       // still where the rebuild found it.
-      return song.pending ? song.pending.at : song.element.currentTime;
+      return song ? placeOf(song) : 0;
     },
 
     playing() {
@@ -372,7 +421,7 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
     rebuild() {
       if (!song) return;
       const old = song.element;
-      const resume = song.pending ?? { at: old.currentTime, play: !old.paused };
+      const resume = song.pending ?? { at: placeOf(song), play: !old.paused };
       song.detach();
       release(old);
       urls.revoke(song.url);
@@ -387,6 +436,10 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
 
     onTick(callback) {
       tickCallback = callback;
+    },
+
+    onStarted(callback) {
+      startedCallback = callback;
     },
   };
 }

@@ -294,6 +294,10 @@ class EditorEngine {
                                        std::optional<SavedAudio> saved = std::nullopt);
   // The song player reached the end of the song. Adds no notice.
   void audioEnded();
+  // The song that was asked to play has begun to move (an input that
+  // answers notices): "Audio playing", with the speed below 100 %; nothing
+  // when it is no longer meant to play.
+  std::vector<std::string> audioStarted();
   // What a saved document keeps of the song; none without one.
   std::optional<SavedAudio> savedAudio() const;
   // The song keys: every id beginning "audio." (an unknown one does nothing).

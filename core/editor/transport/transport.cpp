@@ -37,6 +37,8 @@ bool keepsLoop(const SavedAudio& saved, double duration) {
 // is not a finite number counts as 0.
 double songNow(const EditorEngine& e, const AudioState& a) { return clampTime(e.clock(), a.duration); }
 
+// A start says nothing yet: "Audio playing" waits until the song moves
+// (audioStarted), which on a busy machine can take the media pipeline seconds.
 void playPause(EditorEngine& e, AudioState& a) {
   const double now = songNow(e, a);
   if (e.audioPlaying) {
@@ -46,7 +48,6 @@ void playPause(EditorEngine& e, AudioState& a) {
   }
   e.audioPlaying = true;
   e.effect(Effect::audioPlay(playStart(now, a.duration, a.loopStart, a.loopEnd)));
-  e.notice(a.speed < fullSpeed ? "Audio playing at " + speedText(a.speed) : std::string("Audio playing"));
 }
 
 // Sets one loop end at the song position. An end that would leave a loop
@@ -149,6 +150,14 @@ std::vector<std::string> EditorEngine::audioLoaded(std::string path, double dura
 }
 
 void EditorEngine::audioEnded() { audioPlaying = false; }
+
+std::vector<std::string> EditorEngine::audioStarted() {
+  return runInput([&] {
+    if (!audio || !audioPlaying) return;
+    notice(audio->speed < fullSpeed ? "Audio playing at " + speedText(audio->speed)
+                                    : std::string("Audio playing"));
+  });
+}
 
 std::optional<SavedAudio> EditorEngine::savedAudio() const {
   if (!audio) return std::nullopt;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -162,18 +163,20 @@ TEST_F(Transport, PlayStartsWhereTheLoopAllowsAndPauseSaysWhere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     song(c.loopStart, c.loopEnd);
-    EXPECT_EQ(press("audio.playPause", c.clock), Notices{"Audio playing"});
+    EXPECT_EQ(press("audio.playPause", c.clock), Notices{}) << "nothing is playing yet";
     EXPECT_TRUE(e.audioPlaying);
     EXPECT_EQ(e.takeEffects(), Effects{Effect::audioPlay(c.from)});
+    EXPECT_EQ(e.audioStarted(), Notices{"Audio playing"});
     EXPECT_FALSE(e.dirty);
   }
 
   song(none, none, 80);
-  EXPECT_EQ(press("audio.playPause", 3), Notices{"Audio playing at 80%"});
+  EXPECT_EQ(press("audio.playPause", 3), Notices{});
+  EXPECT_EQ(e.audioStarted(), Notices{"Audio playing at 80%"});
   EXPECT_EQ(press("audio.playPause", 65.43), Notices{"Audio paused at 1:05.4"});
   EXPECT_FALSE(e.audioPlaying);
   EXPECT_EQ(e.takeEffects(), (Effects{Effect::audioPlay(3), Effect::of(EffectType::audioPause)}));
-  EXPECT_EQ(press("audio.playPause", nan), Notices{"Audio playing at 80%"});
+  EXPECT_EQ(press("audio.playPause", nan), Notices{});
   EXPECT_EQ(press("audio.playPause", nan), Notices{"Audio paused at 0:00.0"});
   EXPECT_FALSE(e.dirty) << "playing and pausing leave the unsaved state alone";
 }
@@ -409,7 +412,8 @@ TEST_F(Transport, SpeedMovesInStepsOfTenBetweenHalfAndFull) {
   }
 
   song(none, none, 80);
-  EXPECT_EQ(press("audio.playPause"), Notices{"Audio playing at 80%"});
+  EXPECT_EQ(press("audio.playPause"), Notices{});
+  EXPECT_EQ(e.audioStarted(), Notices{"Audio playing at 80%"});
 }
 
 TEST_F(Transport, ClearLoopClearsWhateverEndIsSet) {
@@ -449,6 +453,32 @@ TEST_F(Transport, ClosingTheSongPausesItFirst) {
   // The next song starts at full speed again: there is no song to carry it.
   e.audioLoaded("/music/next.mp3", 30);
   EXPECT_EQ(e.audio->speed, 100);
+}
+
+// "Audio playing" says what the song does: it comes once the song asked to
+// play has begun to move, and not for a song paused, ended or closed before.
+TEST_F(Transport, AudioPlayingComesWhenTheSongMoves) {
+  EXPECT_EQ(e.audioStarted(), Notices{}) << "no song";
+  song();
+  EXPECT_EQ(e.audioStarted(), Notices{}) << "a song that is not to play";
+  press("audio.playPause", 30.5);
+  e.notices = {"from the last input"};
+  EXPECT_EQ(e.audioStarted(), Notices{"Audio playing"}) << "a notice list of its own";
+  EXPECT_EQ(press("audio.slower"), Notices{"Speed 90%"});
+  EXPECT_EQ(e.audioStarted(), Notices{"Audio playing at 90%"}) << "at the speed it moves at";
+
+  const std::pair<const char*, std::function<void()>> stops[] = {
+      {"paused", [this] { press("audio.playPause"); }},
+      {"at its end", [this] { e.audioEnded(); }},
+      {"closed", [this] { e.closeAudio(); }},
+  };
+  for (const auto& [what, stop] : stops) {
+    SCOPED_TRACE(what);
+    song();
+    press("audio.playPause", 3);
+    stop();
+    EXPECT_EQ(e.audioStarted(), Notices{});
+  }
 }
 
 TEST_F(Transport, TheSongsEndOnlyStopsPlaying) {

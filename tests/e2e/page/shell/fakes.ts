@@ -178,6 +178,11 @@ export class FakeSongPlayer implements SongPlayerPart {
   rebuild(): void {}
   onEnded(): void {}
   onTick(): void {}
+  // The song begins to move when the test calls `started`.
+  started: () => void = () => {};
+  onStarted(callback: () => void): void {
+    this.started = callback;
+  }
 }
 
 // An overlay that, like the help view, closes itself on Escape from a key

@@ -1,10 +1,11 @@
 // Edits drawn as updates of the score on screen, in the program's web view:
 // an update draws what a full render of the same document draws (every
-// block's place, picture and finger marks, and every bound), a one-note edit
+// block's place, picture and finger marks, and every bound), and so does a
+// resize what a new render at the new width draws, a one-note edit
 // takes the update, the view follows the caret and nothing else while the
 // tab is at rest, the play cursor shows only while the tab plays, and
 // playback starts at the caret's beat where it is first played, also after
-// repeats and endings.
+// repeats and endings and on a machine too slow for any timer.
 import type { TabDocument, TabEntry } from '../../../../web/core/types.ts';
 import type { CaretRect } from '../../../../web/view/score-view.ts';
 import { e, n } from '../../../node/text-form-documents.ts';
@@ -121,6 +122,39 @@ function barsOf(count: number, fingered = false): TabEntry[] {
 }
 
 const docOf = (entries: TabEntry[]) => page.bassDoc(entries);
+
+type Played = { bar: number; beat: number };
+
+// A tab start's answer; a start that waits longer than two and a half minutes fails with
+// what it still waits for.
+async function started(start: Promise<boolean>, what: string): Promise<boolean> {
+  let answer: boolean | undefined;
+  void start.then((a) => (answer = a));
+  try {
+    await until(`${what}: the start`, () => answer !== undefined, 150000);
+  } catch {
+    assert.fail(`${what}: the start still waits for ${page.view.diagnostics().startWaitsFor}`);
+  }
+  return answer!;
+}
+
+// Starts the tab at an entry and answers the start tick and the first beat
+// the library reports as played; the tab is stopped again, also when the
+// start fails, so that no case leaves it playing for the next.
+async function firstPlayed(entry: number, countIn: boolean, what: string): Promise<{ tick: number; first: Played }> {
+  const heard: Played[] = [];
+  const off = page.api.playedBeatChanged.on((beat) => heard.push({ bar: beat.voice.bar.index, beat: beat.index }));
+  try {
+    assert.equal(await started(page.view.togglePlay(entry, false, countIn), what), true, what);
+    const tick = page.api.tickPosition;
+    await until(`${what}: the first beat played`, () => heard.length > 0, 30000);
+    return { tick, first: heard[0] };
+  } finally {
+    off();
+    page.view.stop();
+    await until(`${what}: the stop`, () => !page.view.diagnostics().playing, 30000);
+  }
+}
 const withEntry = (entries: TabEntry[], at: number, entry: TabEntry) => entries.map((x, i) => (i === at ? entry : x));
 
 test('an update draws what a full render draws: a changed bar, a far bar, the end, a moved line break, changes and undo', async () => {
@@ -145,7 +179,34 @@ test('an update draws what a full render draws: a changed bar, a far bar, the en
   await compareWithFullRender('a new tuning (a new header)', docOf(plain), tuned, 20, false);
 }, { timeoutMs: 300000 });
 
-test('a note typed at the end of 150 bars draws its own line; the lines before keep their pictures', async () => {
+test('a resize draws what a new render at the new width draws: one bar, and sixty bars whose lines flow anew', async () => {
+  const cases: Array<[string, TabEntry[], number]> = [
+    ['one bar of four quarters, 1000 → 1130 px', barsOf(1), 1130],
+    ['sixty bars, 1000 → 1130 px', barsOf(60), 1130],
+    ['sixty bars, 1000 → 760 px', barsOf(60), 760],
+  ];
+  for (const [what, entries, width] of cases) {
+    const doc = docOf(entries);
+    await show(doc, 0);
+    const count = renders();
+    page.element.style.width = `${width}px`;
+    await until(`${what}: the re-layout at the new width`, () => renders() > count);
+    await page.view.settled();
+    const mine = await whatIsDrawn();
+    const lines = lookup().staffSystems[0];
+    await show({ ...doc, tempo: doc.tempo + 1 }, 0);
+    await show(doc, 0);
+    assert.notEqual(lookup().staffSystems[0], lines, `${what}: the reference is a new render`);
+    const theirs = await whatIsDrawn();
+    page.element.style.width = '';
+    await until(`${what}: the re-layout back`, () => renders() > count + 3);
+    assert.equal(mine.bounds, theirs.bounds, `${what}: the bounds`);
+    assert.deepEqual([...mine.pictures.keys()], [...theirs.pictures.keys()], `${what}: the blocks drawn`);
+    for (const [i, picture] of mine.pictures) assert.equal(picture, theirs.pictures.get(i), `${what}: block ${i}`);
+  }
+}, { timeoutMs: 180000 });
+
+test('a note typed at the end of 150 bars draws the last lines; the lines before keep their pictures', async () => {
   const entries = barsOf(150, true);
   await show(docOf(entries), entries.length);
   const before = blocks().map((b) => b.querySelector('svg'));
@@ -157,7 +218,8 @@ test('a note typed at the end of 150 bars draws its own line; the lines before k
   assert.equal(renders(), count + 1);
   const after = blocks().map((b) => b.querySelector('svg'));
   const redrawn = after.filter((svg, i) => svg !== null && svg !== before[i]).length;
-  assert.ok(redrawn <= 2, `the last line (and the footer): ${redrawn} of ${drawnBefore} drawn blocks drawn again, ${lines} lines`);
+  // The bar that was the last is drawn narrower now and may move up to the line before.
+  assert.ok(redrawn <= 3, `the last two lines (and the footer): ${redrawn} of ${drawnBefore} drawn blocks drawn again, ${lines} lines`);
   assert.ok(page.element.querySelectorAll('.brindlet-finger').length > 0, 'the finger marks are there');
   assertCaretInView('after the note');
 }, { timeoutMs: 120000 });
@@ -229,8 +291,6 @@ test('playback starts at the caret\'s beat where it is first played: after a rep
   const doc = docOf(entries);
   const model = page.core.buildViewModel(doc);
   await show(doc, 0);
-  const heard: Array<{ bar: number; beat: number }> = [];
-  page.api.playedBeatChanged.on((beat) => heard.push({ bar: beat.voice.bar.index, beat: beat.index }));
   const entryAt = (bar: number, beat: number) => model.beats.findIndex((b) => b.bar === bar && b.beat === beat);
   // Bars from 4 on are played one bar later than written: bar 2 is played twice.
   const played = (bar: number, beat: number) => (bar + (bar >= 4 ? 1 : 0)) * 3840 + beat * 960;
@@ -245,15 +305,11 @@ test('playback starts at the caret\'s beat where it is first played: after a rep
   ];
   for (const [what, entry, tick, countIn] of cases) {
     const ref = model.beats[entry];
-    heard.length = 0;
     assert.ok(entry >= 0, `${what}: the entry`);
-    assert.equal(await page.view.togglePlay(entry, false, countIn), true, what);
+    const played = await firstPlayed(entry, countIn, what);
     // The synthesizer reports the tick it reached by time, to a tick or two.
-    assert.near(page.api.tickPosition, tick, 2, `${what}: the start tick`);
-    await until(`${what}: the first beat played`, () => heard.length > 0, 30000);
-    assert.deepEqual(heard[0], { bar: ref.bar, beat: ref.beat }, `${what}: the caret's beat is played first`);
-    page.view.stop();
-    await until(`${what}: the stop`, () => !page.view.diagnostics().playing);
+    assert.near(played.tick, tick, 2, `${what}: the start tick`);
+    assert.deepEqual(played.first, { bar: ref.bar, beat: ref.beat }, `${what}: the caret's beat is played first`);
   }
 }, { timeoutMs: 240000 });
 
@@ -265,19 +321,122 @@ test('after a pickup bar playback starts at the caret\'s beat too: bars are play
   doc.pickupTicks = 3360;
   const model = page.core.buildViewModel(doc);
   await show(doc, 0);
-  const heard: Array<{ bar: number; beat: number }> = [];
-  const off = page.api.playedBeatChanged.on((beat) => heard.push({ bar: beat.voice.bar.index, beat: beat.index }));
   for (const countIn of [false, true]) {
     const entry = model.beats.findIndex((b) => b.bar === 3 && b.beat === 2);
-    heard.length = 0;
-    assert.equal(await page.view.togglePlay(entry, false, countIn), true);
-    assert.near(page.api.tickPosition, 960 + 2 * 3840 + 2 * 960, 2, 'the start tick');
-    await until('the first beat played', () => heard.length > 0, 30000);
-    assert.deepEqual(heard[0], { bar: 3, beat: 2 }, `the caret's beat is played first${countIn ? ', after the count-in' : ''}`);
-    page.view.stop();
-    await until('the stop', () => !page.view.diagnostics().playing);
+    const what = countIn ? 'after the count-in' : 'at once';
+    const played = await firstPlayed(entry, countIn, what);
+    assert.near(played.tick, 960 + 2 * 3840 + 2 * 960, 2, `${what}: the start tick`);
+    assert.deepEqual(played.first, { bar: 3, beat: 2 }, `${what}: the caret's beat is played first`);
   }
-  off();
+}, { timeoutMs: 120000 });
+
+// The library's player talks to its synthesizer's worker through this method.
+type Synthesizer = { handleWorkerMessage(e: MessageEvent): void };
+const synthesizer = () => (page.api as unknown as { _player: { _instance: Synthesizer } })._player._instance;
+
+// A slow machine, made on purpose; each answers how to undo it.
+const slowMachines: Array<[string, () => () => void]> = [
+  // The synthesizer's answers come 1.5 s late and then all at once, as when
+  // its worker had no share of the machine for that long.
+  ['a synthesizer that answers after 1.5 s', () => {
+    const worker = synthesizer();
+    const own = worker.handleWorkerMessage;
+    const held: MessageEvent[] = [];
+    const release = () => {
+      worker.handleWorkerMessage = own;
+      for (const message of held.splice(0)) worker.handleWorkerMessage(message);
+    };
+    worker.handleWorkerMessage = (message) => {
+      if (held.push(message) === 1) setTimeout(release, 1500);
+    };
+    return release;
+  }],
+  // Undone, the frames still waiting are handed to the page at once, in order.
+  ['frames 1.5 s apart', () => {
+    const own = window.requestAnimationFrame;
+    const waiting = new Map<ReturnType<typeof setTimeout>, FrameRequestCallback>();
+    window.requestAnimationFrame = (go) => {
+      const timer = setTimeout(() => {
+        waiting.delete(timer);
+        own.call(window, go);
+      }, 1500);
+      waiting.set(timer, go);
+      return 0;
+    };
+    return () => {
+      window.requestAnimationFrame = own;
+      for (const [timer, go] of waiting) {
+        clearTimeout(timer);
+        own.call(window, go);
+      }
+      waiting.clear();
+    };
+  }],
+];
+
+test('on a slow machine playback still starts at the caret\'s beat, however long the synthesizer and the frames take', async () => {
+  for (const [i, [what, slowDown]] of slowMachines.entries()) {
+    // A score the player has not played yet: its music is new, and the
+    // synthesizer answers first with the start of it.
+    const doc = docOf(barsOf(12 + i));
+    const model = page.core.buildViewModel(doc);
+    await show(doc, 0);
+    const entry = model.beats.findIndex((b) => b.bar === 9 && b.beat === 1);
+    const undo = slowDown();
+    try {
+      const played = await firstPlayed(entry, false, what);
+      assert.near(played.tick, 9 * 3840 + 960, 2, `${what}: the start tick`);
+      assert.deepEqual(played.first, { bar: 9, beat: 1 }, `${what}: the caret's beat is played first`);
+    } finally {
+      undo();
+      // What the slow machine still held has run.
+      await nextFrame();
+      await nextFrame();
+    }
+  }
+}, { timeoutMs: 180000 });
+
+test('a stop or a second start right after a start, before the synthesizer has answered, ends the playback', async () => {
+  const doc = docOf(barsOf(40));
+  await show(doc, 0);
+  const cases: Array<[string, () => Promise<boolean | void>, boolean | undefined]> = [
+    ['a stop', async () => page.view.stop(), undefined],
+    ['a second start', () => page.view.togglePlay(8, false, false), false],
+  ];
+  for (const [what, next, answer] of cases) {
+    let reported = false;
+    let cursorShown = false;
+    const off = page.api.playerStateChanged.on(() => {
+      reported ||= page.view.diagnostics().playing;
+      cursorShown ||= page.element.classList.contains('playing');
+    });
+    try {
+      assert.equal(await page.view.togglePlay(4, false, false), true, what);
+      // In the same task as the start: the synthesizer cannot have answered yet.
+      assert.equal(await next(), answer, `${what}: the answer`);
+      await until(`${what}: the library to report the start and then its end`, () => reported && !page.view.diagnostics().playing, 30000);
+      assert.equal(cursorShown, false, `${what}: the play cursor never showed`);
+    } finally {
+      off();
+      page.view.stop();
+    }
+  }
+}, { timeoutMs: 120000 });
+
+test('a start paused while it counts in leaves the next start to play from its own entry', async () => {
+  const doc = docOf(barsOf(8));
+  const model = page.core.buildViewModel(doc);
+  await show(doc, 0);
+  assert.equal(await page.view.togglePlay(2, false, true), true, 'a start with a count-in');
+  // A bar of count-in lasts two seconds: this pause comes well inside it.
+  assert.equal(await page.view.togglePlay(2, false, true), false, 'paused while it counts in');
+  const entry = model.beats.findIndex((b) => b.bar === 5 && b.beat === 3);
+  for (const countIn of [false, true]) {
+    const what = countIn ? 'with a count-in' : 'without one';
+    const played = await firstPlayed(entry, countIn, what);
+    assert.near(played.tick, 5 * 3840 + 3 * 960, 2, `${what}: the start tick`);
+    assert.deepEqual(played.first, { bar: 5, beat: 3 }, `${what}: the caret's beat is played first`);
+  }
 }, { timeoutMs: 120000 });
 
 test('a score longer than the window shows the bars around the caret, numbered as in the document, and the window follows the caret', async () => {

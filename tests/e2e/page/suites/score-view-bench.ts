@@ -5,23 +5,14 @@
 // the next frame is drawn, beside the full render every key cost before
 // (alphaTab's import and render of the whole score text, every system drawn,
 // in its worker); a key far from the end; a caret-only show.
-import type { AlphaTabModule } from '../../../../web/document/guitar-pro.ts';
 import type { EditorEngine } from '../../../../web/core/core.ts';
-import type { TabDocument } from '../../../../web/core/types.ts';
-import { e, n } from '../../../node/text-form-documents.ts';
 import { figure, test } from '../suite.ts';
-import { startViewPage, type ViewPage } from '../view/setup.ts';
+import { fullRenderer } from '../view/full-render.ts';
+import { bassLine as bassLineOf, startViewPage, type ViewPage } from '../view/setup.ts';
 
 let page: ViewPage;
 
-// A bass line of quarters and eighths over four strings, a finger now and then.
-function bassLine(bars: number): TabDocument {
-  const doc = page.core.newDocument();
-  doc.tracks[0].entries = Array.from({ length: bars * 6 }, (_, i) =>
-    e(i % 6 < 2 ? 4 : 8, [n(i % 4, (i * 5) % 12, [], i % 9 === 0 ? { lf: 1 + (i % 4) } : {})]),
-  );
-  return doc;
-}
+const bassLine = (bars: number) => bassLineOf(page.core, bars);
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (x: number) => Math.round(x * 10) / 10;
@@ -33,36 +24,6 @@ const mark = (name: string) => figure(`${name} (epoch ms)`, Math.round(performan
 function key(engine: EditorEngine, code = 'Digit3'): void {
   engine.key({ code });
   page.view.show(() => engine.viewModel(), engine.cursor, null, false);
-}
-
-// alphaTab as the score view used it before: every system drawn, in the
-// library's worker, the whole score text read again for every key.
-async function fullRenderer() {
-  const url = new URL('/alphatab/alphaTab.mjs', location.href).href;
-  const at = (await import(/* @vite-ignore */ url)) as AlphaTabModule;
-  const element = document.createElement('div');
-  element.style.width = '1000px';
-  document.body.append(element);
-  const settings = new at.Settings();
-  settings.core.enableLazyLoading = false;
-  settings.display.layoutMode = at.LayoutMode.Page;
-  const api = new at.AlphaTabApi(element, settings);
-  return {
-    render(tex: string): Promise<number> {
-      return new Promise((resolve) => {
-        const start = performance.now();
-        const off = api.postRenderFinished.on(() => {
-          off();
-          resolve(performance.now() - start);
-        });
-        api.tex(tex);
-      });
-    },
-    destroy() {
-      api.destroy();
-      element.remove();
-    },
-  };
 }
 
 test('2,000 fret keys sent 1 ms apart into 1,000 bars', async () => {

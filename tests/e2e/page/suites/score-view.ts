@@ -188,6 +188,41 @@ test('stop and a newer start cancel a tab start that still waits for the player'
   fresh.element.remove();
 }, { timeoutMs: 90000 });
 
+// The library's sound output: it makes an audio worklet for each start once
+// the worklet's module has loaded.
+interface SoundOutput {
+  play(): void;
+  pause(): void;
+  _worklet: AudioWorkletNode | null;
+}
+
+test('a start, a stop and a start while the worklet\'s module still loads leave one audio worklet', async () => {
+  await until('the player', () => page.view.diagnostics().playerReady, 60000);
+  const output = (page.api as unknown as { _player: { _instance: { _output: SoundOutput } } })._player._instance._output;
+  const Own = window.AudioWorkletNode;
+  let made = 0;
+  window.AudioWorkletNode = class extends Own {
+    constructor(...args: ConstructorParameters<typeof AudioWorkletNode>) {
+      super(...args);
+      made++;
+    }
+  };
+  try {
+    output.play();
+    output.pause();
+    output.play();
+    await until('the worklet of the latest start', () => output._worklet !== null, 30000);
+    // A start after them is answered after them: their worklets are made by then.
+    output.pause();
+    output.play();
+    await until('the worklet of one more start', () => output._worklet !== null, 30000);
+    assert.equal(made, 2, 'one worklet for each start that was not stopped');
+  } finally {
+    output.pause();
+    window.AudioWorkletNode = Own;
+  }
+}, { timeoutMs: 90000 });
+
 test('a moved cursor redraws the caret without a render; one changed finger mark renders', async () => {
   const doc = bassDoc(quarters([3, 5, 7]));
   const model = page.core.buildViewModel(doc);
@@ -588,7 +623,7 @@ test('an unreadable score text goes to the console and leaves the score shown be
   assert.equal(renders(), count + 1);
 });
 
-test('notes typed at the end of a long score draw only its last line again; the lines before keep their pictures', async () => {
+test('notes typed at the end of a long score draw only its last lines again; the lines before keep their pictures', async () => {
   const doc = barsDoc(64);
   await show(page.core.buildViewModel(doc), 0);
   page.element.scrollTop = 0;

@@ -567,6 +567,21 @@ test('song effects reach the player; playing the song stops the tab first', asyn
   await flush();
 });
 
+test('"Audio playing" is said once the song moves, not at the key that asks for it', async () => {
+  const t = await startTestShell();
+  t.shell.refresh(t.shell.engine.audioLoaded('/music/take.wav', 30));
+  t.key('Backslash');
+  await flush();
+  assert.deepEqual(t.player.events, ['play 0']);
+  assert.equal(t.notices().includes('Audio playing'), false, 'the song has not moved yet');
+  t.player.started();
+  assert.equal(t.notices().at(-1), 'Audio playing');
+  t.key('Backslash');
+  assert.equal(t.notices().at(-1), 'Audio paused at 0:00.0');
+  t.player.started();
+  assert.equal(t.notices().at(-1), 'Audio paused at 0:00.0', 'nothing for a song no longer meant to play');
+});
+
 // The self-test on the test shell's own window: keys go to its listeners.
 function selfTestOn(t: TestShell, script: string): { done: () => boolean } {
   const page = Object.assign(t.target, {

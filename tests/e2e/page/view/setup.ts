@@ -10,7 +10,7 @@ import { e, n } from '../../../node/text-form-documents.ts';
 const frameCss = `
   [hidden] { display: none !important; }
   body { margin: 0; height: 100vh; overflow: hidden; }
-  #score { background: #fff; height: 100vh; position: relative; overflow: auto; }
+  #score, .score-frame { background: #fff; height: 100vh; position: relative; overflow: auto; }
 `;
 
 export interface ViewPage {
@@ -29,6 +29,27 @@ export interface ViewPage {
 
 // Quarter notes on one string at the given frets.
 export const quarters = (frets: number[], string = 0): TabEntry[] => frets.map((f) => e(4, [n(string, f)]));
+
+// A bass line of quarters and eighths over four strings, a finger now and
+// then: `bars` bars, the benchmarks' document.
+export function bassLine(core: Core, bars: number): TabDocument {
+  const doc = core.newDocument();
+  doc.tracks[0].entries = Array.from({ length: bars * 6 }, (_, i) =>
+    e(i % 6 < 2 ? 4 : 8, [n(i % 4, (i * 5) % 12, [], i % 9 === 0 ? { lf: 1 + (i % 4) } : {})]),
+  );
+  return doc;
+}
+
+// A second score view over the first, hidden, of the same size: for the
+// tests that compare what one view draws with what another draws.
+export async function addScoreView(width: number): Promise<{ view: ScoreView; element: HTMLElement; api: NonNullable<ReturnType<typeof libraryOf>> }> {
+  const element = document.createElement('div');
+  element.className = 'score-frame';
+  element.style.cssText = `position: absolute; top: 0; left: 0; width: ${width}px; visibility: hidden;`;
+  document.body.append(element);
+  const view = await ScoreView(element);
+  return { view, element, api: libraryOf(view)! };
+}
 
 async function loadCore(): Promise<Core> {
   const url = new URL('/core/brindlet-core.mjs', location.href).href;

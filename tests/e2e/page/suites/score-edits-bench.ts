@@ -1,0 +1,206 @@
+// Figures for the score view (run by tests/e2e/score-edits.bench.ts), in the
+// program's own web view: what each kind of edit costs at 150 and 1,000
+// bars, from the engine key (or palette command) to the score settled and
+// to the next frame drawn, as the shell hands the view every refresh; for
+// each, whether the view drew it as an update of the score on screen or as
+// a new score, and how many lines it laid out again. Beside them, in the
+// same run, alphaTab rendering the same score text in full, as every edit
+// cost before.
+import type { EditorEngine } from '../../../../web/core/core.ts';
+import type { KeyStroke } from '../../../../web/core/types.ts';
+import { applyStep, type Action } from '../../../node/edit-steps.ts';
+import { figure, test, until } from '../suite.ts';
+import { fullRenderer } from '../view/full-render.ts';
+import { bassLine, startViewPage, type ViewPage } from '../view/setup.ts';
+
+let page: ViewPage;
+
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const ms = (x: number) => Math.round(x * 10) / 10;
+const nextFrame = () => new Promise<void>((r) => requestAnimationFrame(() => r()));
+const mod = (code: string, shift = false) => ({ code, ctrl: true, ...(shift ? { shift: true } : {}) });
+
+// Every bar of the benchmark's document holds six entries.
+const barStart = (bar: number) => bar * 6;
+
+interface Kind {
+  name: string;
+  // Where the caret goes (and what is selected) before the edit, untimed.
+  before?: (engine: EditorEngine, bars: number, rep: number) => Action[];
+  // The edit, timed. `rep` counts the repetitions: each changes the
+  // document from what the one before left (an edit that gave the same
+  // document again would draw nothing).
+  edit: (rep: number, engine: EditorEngine, bars: number) => Action[];
+}
+
+const middle = (bars: number) => barStart(Math.floor(bars / 2));
+const at = (entry: number): Action => ({ at: entry });
+const keys = (...strokes: KeyStroke[]): Action => ({ keys: strokes });
+const command = (id: string, args: Record<string, string> = {}): Action => ({ command: id, args });
+
+const kinds: Kind[] = [
+  { name: 'a fret key at the end', before: (e) => [at(e.entryCount)], edit: (r) => [keys({ code: r % 2 ? 'Digit3' : 'Digit5' })] },
+  { name: 'a fret key over a note in bar 3', before: () => [at(barStart(2) + 1)], edit: (r) => [keys({ code: r % 2 ? 'Digit7' : 'Digit9' })] },
+  { name: 'a fret key over a note in the middle', before: (_, b) => [at(middle(b) + 1)], edit: (r) => [keys({ code: r % 2 ? 'Digit7' : 'Digit9' })] },
+  { name: 'a chord (a note stacked) in the middle', before: (_, b) => [at(middle(b) + 1)], edit: (r) => [keys({ code: 'Enter' }, { code: r % 2 ? 'Digit4' : 'Digit6', alt: true })] },
+  { name: 'a rest over a note in the middle', before: (_, b) => [at(middle(b) + 2)], edit: (r) => [keys(r % 2 ? { code: 'Space' } : { code: 'Digit2' })] },
+  { name: 'a note of another length in the middle', before: (_, b) => [at(middle(b))], edit: (r) => [keys({ code: 'Tab', ...(r % 2 ? { shift: true } : {}) }, { code: 'Digit2' })] },
+  { name: 'a dot in the middle', before: (_, b) => [at(middle(b) + 3)], edit: () => [keys({ code: 'Period' })] },
+  { name: 'a tie in the middle', before: (_, b) => [at(middle(b) + 2)], edit: (r) => [keys(r % 2 ? { code: 'Digit5' } : { code: 'Quote' })] },
+  { name: 'a hammer-on in the middle', before: (_, b) => [at(middle(b) + 3)], edit: () => [keys({ code: 'KeyH' })] },
+  { name: 'a slide in the middle', before: (_, b) => [at(middle(b) + 3)], edit: () => [keys({ code: 'KeyS' })] },
+  { name: 'a dead note in the middle', before: (_, b) => [at(middle(b) + 3)], edit: () => [keys({ code: 'KeyX' })] },
+  { name: 'a respelling in the middle', before: (_, b) => [at(middle(b) + 4)], edit: () => [keys({ code: 'KeyE' })] },
+  {
+    name: 'a note moved to another string in the middle',
+    before: (_, b) => [at(middle(b) + 1), keys({ code: 'Digit5', ctrl: true })],
+    edit: (r) => [keys({ code: r % 2 ? 'ArrowDown' : 'ArrowUp' })],
+  },
+  { name: 'fingers in the middle', before: (_, b) => [at(middle(b) + 3)], edit: (r) => [keys({ code: 'KeyF' }, { code: `Digit${1 + (r % 4)}` }, { code: 'Enter' })] },
+  {
+    name: 'a triplet in the middle',
+    before: (_, b) => [at(middle(b) + 2)],
+    edit: (r) => [keys({ code: 'Semicolon' }, { code: `Digit${1 + r}` }, { code: 'Digit2' }, { code: 'Digit3' }, { code: 'Semicolon' })],
+  },
+  { name: 'a note in insert mode in bar 3', before: () => [at(barStart(2) + 1)], edit: () => [keys(mod('KeyI'), { code: 'Digit4' }, mod('KeyI'))] },
+  { name: 'a note deleted in bar 3', before: () => [at(barStart(2) + 2)], edit: () => [keys({ code: 'Backspace' })] },
+  { name: 'a whole bar duplicated in the middle (Mod+D)', before: (_, b) => [{ at: middle(b), select: 6 }], edit: () => [keys(mod('KeyD'))] },
+  {
+    name: 'eight bars pasted in the middle',
+    before: (_, __, r) => [{ at: barStart(10 + 10 * r), select: 48 }, keys(mod('KeyC'))],
+    edit: (_, __, b) => [at(middle(b)), keys(mod('KeyV'))],
+  },
+  { name: 'the undo of a paste of eight bars', before: (_, b) => [{ at: barStart(10), select: 48 }, keys(mod('KeyC')), at(middle(b)), keys(mod('KeyV'))], edit: () => [keys(mod('KeyZ'))] },
+  { name: 'a bar deleted in the middle', before: (_, b) => [{ at: middle(b), select: 6 }], edit: () => [keys({ code: 'Backspace' })] },
+  { name: 'a bar repeat in the middle', before: (_, b) => [at(middle(b) + 6)], edit: () => [keys(mod('KeyD', true))] },
+  {
+    name: 'a repeat over two bars in the middle',
+    before: (_, b) => [{ at: middle(b), select: 12 }],
+    edit: (r) => [keys(mod('KeyR'), ...(r % 2 ? [{ code: 'Digit1' }] : []), { code: 'Enter' })],
+  },
+  {
+    name: 'an ending in the middle',
+    before: (_, b) => [{ at: middle(b), select: 12 }, keys(mod('KeyR'), { code: 'Enter' }), at(middle(b) + 7)],
+    edit: () => [keys(mod('KeyE'))],
+  },
+  { name: 'a time signature at bar 1', before: () => [at(0)], edit: (r) => [command('timeSignature', { time: r % 2 ? '4/4' : '3/4' })] },
+  { name: 'a time signature in the middle', before: (_, b) => [at(middle(b))], edit: (r) => [command('timeSignature', { time: r % 2 ? '4/4' : '3/4' })] },
+  { name: 'a key signature at bar 1', before: () => [at(0)], edit: (r) => [command('keySignature', { keySig: r % 2 ? 'C' : 'A' })] },
+  { name: 'a key signature in the middle', before: (_, b) => [at(middle(b))], edit: (r) => [command('keySignature', { keySig: r % 2 ? 'C' : 'A' })] },
+  { name: 'a tempo at bar 1', before: () => [at(0)], edit: (r) => [command('tempo', { bpm: r % 2 ? '120' : '90' })] },
+  { name: 'a tempo in the middle', before: (_, b) => [at(middle(b))], edit: (r) => [command('tempo', { bpm: r % 2 ? '120' : '90' })] },
+  { name: 'a section on a new line in the middle', before: (_, b) => [at(middle(b))], edit: (r) => [r % 2 ? command('removeSection') : command('section', { label: 'Verse' })] },
+  { name: 'a pickup bar', before: () => [at(0)], edit: (r) => [command('pickup', { beats: r % 2 ? '0' : '1' })] },
+  { name: 'a string tuned', edit: (r) => [command('tuneString', { string: 'E', pitch: r % 2 ? 'E' : 'D' })] },
+  { name: 'a tuning', edit: (r) => [command('tuning', { tuning: r % 2 ? 'Bass EADG' : 'Drop D' })] },
+  { name: 'an undo of a note in the middle', before: (_, b) => [at(middle(b) + 1), keys({ code: 'Digit8' })], edit: () => [keys(mod('KeyZ'))] },
+  {
+    name: 'a redo of a note in the middle',
+    before: (_, b, r) => [at(middle(b) + 1), keys({ code: `Digit${7 + r}` }), keys(mod('KeyZ'))],
+    edit: () => [keys(mod('KeyZ', true))],
+  },
+];
+
+// Hands the engine's state to the view as the shell's refresh does.
+function show(engine: EditorEngine): void {
+  page.view.show(() => engine.viewModel(), engine.cursor, engine.selection(), engine.upperOctave);
+}
+
+const layoutIds = () => new Set([...page.element.querySelectorAll<HTMLElement & { layoutResultId?: string }>('.at-surface > div')].map((b) => b.layoutResultId));
+
+interface Measured {
+  settled: number;
+  drawn: number;
+  fresh: boolean;
+  laidOut: number;
+  lines: number;
+}
+
+async function measure(engine: EditorEngine, actions: Action[]): Promise<Measured> {
+  await nextFrame();
+  await nextFrame();
+  const score = page.api.score;
+  const before = layoutIds();
+  const start = performance.now();
+  applyStep(engine, { kind: 'timed', actions }, 1000, () => show(engine));
+  await page.view.settled();
+  const settled = performance.now() - start;
+  await nextFrame();
+  const drawn = performance.now() - start;
+  const after = layoutIds();
+  return { settled, drawn, fresh: page.api.score !== score, laidOut: [...after].filter((id) => !before.has(id)).length, lines: after.size };
+}
+
+async function measureResize(): Promise<Measured> {
+  await nextFrame();
+  const renders = page.view.diagnostics().renders;
+  const start = performance.now();
+  page.element.style.width = page.element.style.width === '1130px' ? '1000px' : '1130px';
+  await until('the re-layout at the new width', () => page.view.diagnostics().renders > renders, 120000);
+  await page.view.settled();
+  const settled = performance.now() - start;
+  await nextFrame();
+  return { settled, drawn: performance.now() - start, fresh: false, laidOut: 0, lines: 0 };
+}
+
+function report(name: string, bars: number, runs: Measured[], path?: string): void {
+  const last = runs[runs.length - 1];
+  path ??= last.fresh ? 'a new score' : `an update, ${median(runs.map((r) => r.laidOut))} of ${last.lines} blocks laid out`;
+  figure(`${name}, ${bars} bars: key → settled / drawn (ms, median of ${runs.length})`, `${ms(median(runs.map((r) => r.settled)))} / ${ms(median(runs.map((r) => r.drawn)))}; ${path}`);
+}
+
+for (const bars of [150, 1000]) {
+  test(`each kind of edit at ${bars} bars`, async () => {
+    page ??= await startViewPage();
+    const reps = 3;
+    const full = await fullRenderer();
+    const text = (() => {
+      const engine = page.core.createEngine({ platform: 'linux', doc: bassLine(page.core, bars) });
+      try {
+        return engine.keptText();
+      } finally {
+        engine.dispose();
+      }
+    })();
+    const before: number[] = [];
+    const tex = page.core.buildViewModel(bassLine(page.core, bars)).tex;
+    for (let i = 0; i < 3; i++) before.push(await full.render(tex));
+    figure(`the old full render, ${bars} bars (ms, median of 3)`, ms(median(before)));
+    full.destroy();
+    for (const kind of kinds) {
+      // Every kind starts from the same document and a new engine (its note
+      // length and modes as they start), shown as the view shows an opened file.
+      const engine = page.core.createEngine({ platform: 'linux' });
+      try {
+        engine.openFile(text);
+        engine.cursor = engine.entryCount;
+        show(engine);
+        await page.view.settled();
+        const runs: Measured[] = [];
+        for (let rep = 0; rep < reps; rep++) {
+          if (kind.before) {
+            applyStep(engine, { kind: 'untimed', actions: kind.before(engine, bars, rep) }, 1000);
+            show(engine);
+            await page.view.settled();
+          }
+          runs.push(await measure(engine, kind.edit(rep, engine, bars)));
+        }
+        report(kind.name, bars, runs);
+      } finally {
+        engine.dispose();
+      }
+    }
+    const engine = page.core.createEngine({ platform: 'linux' });
+    try {
+      engine.openFile(text);
+      show(engine);
+      await page.view.settled();
+      const resized: Measured[] = [];
+      for (let rep = 0; rep < reps; rep++) resized.push(await measureResize());
+      report('a resize, 1000 ↔ 1130 px', bars, resized, 'laid out afresh');
+      page.element.style.width = '';
+    } finally {
+      engine.dispose();
+    }
+  }, { timeoutMs: 900000 });
+}
