@@ -13,11 +13,16 @@
 //   pictures it replaces are dropped (a resize would lay their bars out
 //   twice, and they would stay alive), multi-system slurs started in kept
 //   lines survive, it stops at the first old line after the changed bars
-//   that begins at the same bar (keeping that line and all after it, moved
-//   up or down as needed), blocks it keeps keep their pictures and stay
-//   watched, and the ids of every score text read stay apart, since bars of
-//   several are put together in the score on screen; the layout keeps no
-//   picture once it is handed to the page, and no block of a layout before;
+//   that begins with the bar a new line begins with (keeping that line and
+//   all after it where they are, moved up or down and numbered on as
+//   needed, a line whose numbers change size laid out again), blocks it
+//   keeps keep their pictures and stay watched, and the ids of every score
+//   text read stay apart, since bars of several are put together in the
+//   score on screen; the layout keeps no picture once it is handed to the
+//   page, and no block of a layout before;
+// - with a budget from the page, a layout lays out the lines in view at
+//   once and the rest a slice a task, and a render asked for meanwhile ends
+//   it where it stands (web/view/layout-budget.ts);
 // - a play cursor move queued while the player did not play is no played
 //   beat once it runs;
 // - a score that is a window of a longer one numbers its bars as the whole;
@@ -189,18 +194,128 @@ const patches = [
 	startMultiSystemSlur(startGlyph) {`,
   },
   {
-    // A partial re-layout from the line that holds the first changed bar:
-    // the renderers, pictures, bounds and slurs of the lines it replaces, and
-    // the blocks below the last line (laid out anew after it), are dropped (a
-    // resize would otherwise lay their bars out twice, and they would stay
-    // alive for good); with the hint brindletUnchangedFrom (the first bar
-    // after the change whose line may be kept) it stops at the first old
-    // line that begins at that bar or later where a new line begins, however
-    // many lines the bars before it now take, and keeps that line and every
-    // one after it, moved up or down by what the lines before them grew or
-    // shrank and numbered on from them.
+    // A layout goes on in later tasks when the page gives the renderer a
+    // budget (brindletBudget): it lays out the lines up to the part of the
+    // score in view at once, then a slice of lines a task, and reports its
+    // end only once the last line is laid out. A render asked for meanwhile
+    // first ends the layout where it stands (brindletStop): the lines laid
+    // out so far are the score's, the rest is laid out by the next one.
+    name: 'a render ends a layout that goes on',
+    find: `
+	render(renderHints) {
+		if (this.width === 0) {`,
+    replace: `
+	render(renderHints) {
+		this.brindletStop();
+		if (this.width === 0) {`,
+  },
+  {
+    name: 'a layout that goes on in later tasks',
+    find: `
+	_layoutAndRender(renderHints) {
+		Logger.debug("Rendering", \`Rendering at scale \${this.settings.display.scale} with layout \${this.layout.name}\`, null);
+		this.layout.layoutAndRender(renderHints);
+		this._renderedTracks = this.tracks;
+		this._onRenderFinished();
+		this.postRenderFinished.trigger();
+	}`,
+    replace: `
+	_layoutAndRender(renderHints) {
+		this.layout.layoutAndRender(renderHints);
+		if (!this.brindletPending) this._brindletFinish();
+	}
+	// Whether a layout goes on in later tasks, and whether the last one was
+	// ended before the score's end (the next partial re-layout goes on from
+	// its last line).
+	get brindletPending() {
+		return !!this.layout?._brindletJob;
+	}
+	get brindletCut() {
+		return !!this.layout?._brindletCut;
+	}
+	_brindletFinish() {
+		this._renderedTracks = this.tracks;
+		this._onRenderFinished();
+		this.postRenderFinished.trigger();
+	}
+	// Ends a layout that goes on where it stands, as a render that ended.
+	brindletStop() {
+		const layout = this.layout;
+		if (!layout?._brindletJob) return false;
+		layout._brindletCutJob(layout._brindletJob);
+		this._brindletFinish();
+		return true;
+	}`,
+  },
+  {
+    // A new layout lays its lines out as a job (see below).
+    name: 'the lines of a new layout',
+    find: `
+		y = this._layoutAndRenderChordDiagrams(y, -1);
+		y = this._layoutAndRenderScore(y, this.firstBarIndex);
+		y = this.layoutAndRenderBottomScoreInfo(y);
+		y = this._layoutAndRenderAnnotation(y);
+		this.height = (y + this.pagePadding[3]) * this.renderer.settings.display.scale;
+	}`,
+    replace: `
+		y = this._layoutAndRenderChordDiagrams(y, -1);
+		this._brindletLayOut(y, this.firstBarIndex, null);
+	}`,
+  },
+  {
+    // A renderer of a line that a partial re-layout may still keep is not
+    // found while the lines before it are laid out again: what those lines
+    // look up (the other end of a tie, say) is a bar of theirs or one not
+    // laid out yet, as in a new layout.
+    name: 'renderers of lines not yet kept',
+    find: `
+	getRendererForBar(key, bar) {
+		const barRendererId = bar.id;
+		if (this._barRendererLookup.has(key) && this._barRendererLookup.get(key).has(barRendererId)) return this._barRendererLookup.get(key).get(barRendererId);
+		return null;
+	}`,
+    replace: `
+	getRendererForBar(key, bar) {
+		const renderer = this._barRendererLookup.get(key)?.get(bar.id);
+		if (!renderer || renderer.staff?.system?.brindletOld) return null;
+		return renderer;
+	}`,
+  },
+  {
+    // The bounds of a line are known by the line.
+    name: 'the bounds of a line',
+    find: `
+		args.firstMasterBarIndex = system.firstBarIndex;
+		args.lastMasterBarIndex = system.lastBarIndex;
+		system.buildBoundingsLookup(0, 0);`,
+    replace: `
+		args.firstMasterBarIndex = system.firstBarIndex;
+		args.lastMasterBarIndex = system.lastBarIndex;
+		const lookup = this.renderer.boundsLookup;
+		const before = lookup.staffSystems.length;
+		system.buildBoundingsLookup(0, 0);
+		system.brindletBounds = lookup.staffSystems.length > before ? lookup.staffSystems[lookup.staffSystems.length - 1] : null;`,
+  },
+  {
+    // A partial re-layout from the line that holds the first changed bar
+    // (or, after a layout that was ended midway, from its last line when
+    // the change lies beyond it). The lines from there on become old lines:
+    // their pictures are dropped and their renderers are not found until
+    // they are kept. With the hint brindletUnchangedFrom (the first bar
+    // after the change whose line may be kept) the layout stops at the
+    // first old line that begins, at that bar or later, with the bar a new
+    // line begins with, however many lines the bars before it now take,
+    // and keeps it and the old lines after it, moved up or down by what the
+    // lines before them grew or shrank and numbered on from them. An old
+    // line is forgotten (renderers, bounds) once the layout has passed it.
     name: 'partial re-layout',
     find: `
+		const systemIndex = this._systems.findIndex((s) => {
+			const first = s.masterBarsRenderers[0].masterBar.index;
+			const last = s.masterBarsRenderers[s.masterBarsRenderers.length - 1].masterBar.index;
+			return first <= firstModifiedMasterBar && firstModifiedMasterBar <= last;
+		});
+		if (systemIndex === -1 || !this.renderer.settings.core.enableLazyLoading) return false;
 		const firstRebuiltBarIndex = this._systems[systemIndex].masterBarsRenderers[0].masterBar.index;
 		this.renderer.boundsLookup.clearFromMasterBar(firstRebuiltBarIndex);
 		const removeSystems = this._systems.splice(systemIndex, this._systems.length - systemIndex);
@@ -210,80 +325,139 @@ const patches = [
 		const firstBarIndex = system.masterBarsRenderers[0].masterBar.index;
 		for (const preSystemPartial of this._preSystemPartialIds) this.reregisterPartial(preSystemPartial);
 		for (let i = 0; i < systemIndex; i++) this.reregisterPartial(this._systemPartialIds[i]);
-		y = this._layoutAndRenderScore(y, firstBarIndex);`,
+		y = this._layoutAndRenderScore(y, firstBarIndex);
+		y = this.layoutAndRenderBottomScoreInfo(y);
+		y = this._layoutAndRenderAnnotation(y);
+		this.height = (y + this.pagePadding[3]) * this.renderer.settings.display.scale;
+		return true;
+	}`,
     replace: `
+		let systemIndex = this._systems.findIndex((s) => {
+			const first = s.masterBarsRenderers[0].masterBar.index;
+			const last = s.masterBarsRenderers[s.masterBarsRenderers.length - 1].masterBar.index;
+			return first <= firstModifiedMasterBar && firstModifiedMasterBar <= last;
+		});
+		const lastSystem = this._systems[this._systems.length - 1];
+		if (systemIndex === -1 && this._brindletCut && lastSystem && firstModifiedMasterBar > lastSystem.lastBarIndex) systemIndex = this._systems.length - 1;
+		if (systemIndex === -1 || !this.renderer.settings.core.enableLazyLoading) return false;
 		const firstRebuiltBarIndex = this._systems[systemIndex].masterBarsRenderers[0].masterBar.index;
-		const lookup = this.renderer.boundsLookup;
-		const firstOld = lookup.staffSystems.findIndex((s) => s.bars.length > 0 && s.bars[0].index >= firstRebuiltBarIndex);
-		const oldBounds = firstOld < 0 ? [] : lookup.staffSystems.splice(firstOld);
-		lookup.brindletForget(oldBounds);
 		const removeSystems = this._systems.splice(systemIndex, this._systems.length - systemIndex);
 		const removedPartialIds = this._systemPartialIds.splice(systemIndex, this._systemPartialIds.length - systemIndex);
 		const removedPartials = removedPartialIds.map((id) => this._lazyPartials.get(id));
 		for (const id of removedPartialIds) this._lazyPartials.delete(id);
 		const lineIds = new Set([...this._preSystemPartialIds, ...this._systemPartialIds]);
 		for (const id of [...this._lazyPartials.keys()]) if (!lineIds.has(id)) this._lazyPartials.delete(id);
-		for (const old of removeSystems) this._brindletForgetRenderers(old);
+		const lookup = this.renderer.boundsLookup;
+		const firstBounds = removeSystems[0].brindletBounds;
+		let firstOld = firstBounds ? lookup.staffSystems.indexOf(firstBounds) : -1;
+		if (firstOld < 0) firstOld = lookup.staffSystems.findIndex((s) => s.bars.length > 0 && s.bars[0].index >= firstRebuiltBarIndex);
+		if (firstOld >= 0) lookup.staffSystems.splice(firstOld);
+		lookup._currentStaffSystem = null;
+		for (const old of removeSystems) old.brindletOld = true;
 		this._allMasterBarRenderers = this._allMasterBarRenderers.filter((r) => r.masterBar.index < firstRebuiltBarIndex);
 		this._barsFromPreviousSystem = [];
 		const slurs = this.slurRegistry.brindletTakeFrom(firstRebuiltBarIndex);
 		this.slurRegistry.brindletForgetEnds();
-		const system = removeSystems[0];
-		let y = system.y;
-		const firstBarIndex = system.masterBarsRenderers[0].masterBar.index;
+		const y = removeSystems[0].y;
 		for (const preSystemPartial of this._preSystemPartialIds) this.reregisterPartial(preSystemPartial);
 		for (let i = 0; i < systemIndex; i++) this.reregisterPartial(this._systemPartialIds[i]);
-		const unchangedFrom = renderHints.brindletUnchangedFrom;
-		const kept = unchangedFrom === void 0 ? null : {
-			unchangedFrom,
+		this._brindletLayOut(y, firstRebuiltBarIndex, {
+			unchangedFrom: renderHints.brindletUnchangedFrom,
 			firstRebuilt: firstRebuiltBarIndex,
 			systems: removeSystems,
 			partialIds: removedPartialIds,
 			partials: removedPartials,
-			bounds: oldBounds,
 			slurs,
 			next: 0
+		});
+		return true;
+	}
+	// Lays out the lines from a bar on (for a partial re-layout, with the
+	// old lines it may keep), then what comes after the last: at once, or
+	// with a budget, the lines up to those in view and the caret's at once
+	// and the rest a slice a task.
+	_brindletLayOut(y, startIndex, kept) {
+		const job = {
+			y,
+			bar: startIndex,
+			kept,
+			started: false
 		};
-		y = this._layoutAndRenderScore(y, firstBarIndex, kept);`,
-  },
-  {
-    name: 'laying out lines up to the kept ones',
-    find: `
-	_layoutAndRenderScore(y, startIndex) {
-		let currentBarIndex = startIndex;
+		this._brindletCut = false;
+		this._brindletJob = job;
+		this._brindletStep(job);
+	}
+	_brindletStep(job) {
+		const budget = this.renderer.brindletBudget ?? null;
+		const first = !job.started;
+		job.started = true;
+		const began = budget ? budget.now() : 0;
 		const endBarIndex = this.lastBarIndex;
-		while (currentBarIndex <= endBarIndex) {
-			const system = this._createStaffSystem(currentBarIndex, endBarIndex);
-			this._systems.push(system);
-			system.x = this.pagePadding[0];
-			system.y = y;
-			currentBarIndex = system.lastBarIndex + 1;
-			this._fitSystem(system);
-			Logger.debug(this.name, \`Rendering partial from bar \${system.firstBarIndex} to \${system.lastBarIndex}\`, null);
-			y += this._paintSystem(system, y);
-		}
-		return y;
-	}`,
-    replace: `
-	_layoutAndRenderScore(y, startIndex, kept = null) {
-		let currentBarIndex = startIndex;
-		const endBarIndex = this.lastBarIndex;
-		while (currentBarIndex <= endBarIndex) {
-			const system = this._createStaffSystem(currentBarIndex, endBarIndex);
-			this._systems.push(system);
-			system.x = this.pagePadding[0];
-			system.y = y;
-			currentBarIndex = system.lastBarIndex + 1;
-			this._fitSystem(system);
-			Logger.debug(this.name, \`Rendering partial from bar \${system.firstBarIndex} to \${system.lastBarIndex}\`, null);
-			y += this._paintSystem(system, y);
-			if (kept && currentBarIndex >= kept.unchangedFrom) {
-				while (kept.next < kept.systems.length && kept.systems[kept.next].firstBarIndex < currentBarIndex) kept.next++;
-				const old = kept.systems[kept.next];
-				if (old && old.firstBarIndex === currentBarIndex && !this._brindletSlursReach(currentBarIndex, kept)) return this._brindletKeepSystems(y, kept, kept.next);
+		let lines = 0;
+		while (job.bar <= endBarIndex) {
+			if (budget && lines > 0 && budget.now() - began >= budget.sliceMs && (!first || job.y >= budget.untilY() && job.bar > budget.untilBar())) {
+				budget.schedule(() => this._brindletResume(job));
+				return;
 			}
+			lines++;
+			const system = this._createStaffSystem(job.bar, endBarIndex);
+			this._systems.push(system);
+			system.x = this.pagePadding[0];
+			system.y = job.y;
+			job.bar = system.lastBarIndex + 1;
+			this._fitSystem(system);
+			job.y += this._paintSystem(system, job.y);
+			if (job.kept) this._brindletPassOldLines(job);
 		}
-		return y;
+		this._brindletJob = null;
+		this._brindletForgetOldLines(job.kept);
+		let y = this.layoutAndRenderBottomScoreInfo(job.y);
+		y = this._layoutAndRenderAnnotation(y);
+		this.height = (y + this.pagePadding[3]) * this.renderer.settings.display.scale;
+	}
+	_brindletResume(job) {
+		if (this._brindletJob !== job) return;
+		this._brindletStep(job);
+		if (this._brindletJob === null) this.renderer._brindletFinish();
+	}
+	// Ends the job where it stands: the lines laid out are the score's; the
+	// next partial re-layout goes on from the last of them.
+	_brindletCutJob(job) {
+		this._brindletJob = null;
+		this._brindletCut = true;
+		// A bar carried over to a line not laid out is not laid out.
+		for (const carried of this._barsFromPreviousSystem) {
+			const at = this._allMasterBarRenderers.lastIndexOf(carried);
+			if (at >= 0) this._allMasterBarRenderers.splice(at, 1);
+			for (const renderer of carried.renderers) for (const lookup of this._barRendererLookup.values()) if (lookup.get(renderer.bar.id) === renderer) lookup.delete(renderer.bar.id);
+		}
+		this._barsFromPreviousSystem = [];
+		this._brindletForgetOldLines(job.kept);
+		this.height = Math.max(this.height, (job.y + this.pagePadding[3]) * this.renderer.settings.display.scale);
+	}
+	// After a line was laid out: the old lines it passed are forgotten, and
+	// the old lines from the one that begins where the next line would are
+	// kept, where they may be.
+	_brindletPassOldLines(job) {
+		const kept = job.kept;
+		const score = this.renderer.score;
+		const placeOf = (system) => {
+			const mb = system.masterBarsRenderers[0].masterBar;
+			return score.masterBars[mb.index] === mb ? mb.index : -1;
+		};
+		while (kept.next < kept.systems.length && placeOf(kept.systems[kept.next]) < job.bar) this._brindletForgetOldLine(kept.systems[kept.next++]);
+		if (kept.unchangedFrom === void 0 || job.bar < kept.unchangedFrom) return;
+		const old = kept.systems[kept.next];
+		if (old && placeOf(old) === job.bar && !this._brindletSlursReach(job.bar, kept)) this._brindletKeepSystems(job);
+	}
+	_brindletForgetOldLine(system) {
+		system.brindletOld = false;
+		this._brindletForgetRenderers(system);
+		if (system.brindletBounds) this.renderer.boundsLookup.brindletForget([system.brindletBounds]);
+	}
+	_brindletForgetOldLines(kept) {
+		if (!kept) return;
+		while (kept.next < kept.systems.length) this._brindletForgetOldLine(kept.systems[kept.next++]);
 	}
 	// Whether a slur or tie started in the lines laid out again, in the old
 	// layout or in the new one, reaches the line that begins at the given
@@ -301,67 +475,123 @@ const patches = [
 		};
 		return kept.slurs.some(([, , info]) => startedBefore(info.startGlyph) && reaches(info.startGlyph)) || this.slurRegistry.brindletStartedFrom(kept.firstRebuilt).some(reaches);
 	}
-	// Takes the old lines from the given one on back as they were (moved up
-	// or down to follow the lines before them): their renderers, pictures,
-	// bounds and the slurs they started.
-	_brindletKeepSystems(y, kept, from) {
-		const dy = y - kept.systems[from].y;
+	// The bar numbers of an old line, numbered on from the lines before it:
+	// answers false, changing nothing, where a number would take another
+	// size (it grows a digit), so that the line is laid out again.
+	_brindletRenumber(system) {
+		const canvas = this.renderer.canvas;
+		const offset = this.renderer.score.brindletFirstBar ?? 0;
+		const glyphs = [];
+		for (const staff of system.allStaves) for (const renderer of staff.barRenderers) for (const glyph of renderer._preBeatGlyphs.glyphs ?? []) if (glyph instanceof BarNumberGlyph) {
+			const number = \`\${renderer.bar.index + 1 + offset}  \`;
+			if (glyph._number === number) continue;
+			canvas.font = renderer.resources.elementFonts.get(NotationElement.BarNumber);
+			const size = canvas.measureText(number);
+			if (size.width !== glyph.width || size.height !== glyph.height) return false;
+			glyphs.push([glyph, number]);
+		}
+		for (const [glyph, number] of glyphs) glyph._number = number;
+		return true;
+	}
+	// Takes the old lines from the next one on back as they were (moved up
+	// or down to follow the lines before them, numbered on from them) with
+	// their renderers, pictures, bounds and the slurs they started, up to
+	// one whose numbers take another size.
+	_brindletKeepSystems(job) {
+		const kept = job.kept;
+		// How far a kept line's bars moved in the score: what its partial
+		// says it holds against where its first bar stands now.
+		const shiftOf = (i) => {
+			const args = kept.partials[i]?.args;
+			return args ? kept.systems[i].firstBarIndex - args.firstMasterBarIndex : 0;
+		};
+		if (shiftOf(kept.next) !== 0 && !this._brindletRenumber(kept.systems[kept.next])) return;
 		for (const carried of this._barsFromPreviousSystem) {
 			const at = this._allMasterBarRenderers.lastIndexOf(carried);
 			if (at >= 0) this._allMasterBarRenderers.splice(at, 1);
 		}
 		this._barsFromPreviousSystem = [];
-		const firstKeptBar = kept.systems[from].firstBarIndex;
-		this.slurRegistry.brindletTakeFrom(firstKeptBar);
-		this.slurRegistry.brindletPutBack(kept.slurs, firstKeptBar);
-		for (let i = from; i < kept.systems.length; i++) {
+		// A bar tried at the end of the last new line and carried over was
+		// registered with the renderer of that try: the first kept line has it.
+		for (const staff of kept.systems[kept.next].allStaves) for (const renderer of staff.barRenderers) this.registerBarRenderer(staff.staffId, renderer);
+		this.slurRegistry.brindletTakeFrom(job.bar);
+		this.slurRegistry.brindletPutBack(kept.slurs, job.bar);
+		const lookup = this.renderer.boundsLookup;
+		const scale = this.renderer.settings.display.scale;
+		const dy = job.y - kept.systems[kept.next].y;
+		let first = true;
+		while (kept.next < kept.systems.length) {
+			const i = kept.next;
 			const system = kept.systems[i];
+			const partial = kept.partials[i];
+			const args = partial?.args;
+			const shift = shiftOf(i);
+			if (!first && shift !== 0 && !this._brindletRenumber(system)) break;
+			first = false;
+			kept.next++;
+			system.brindletOld = false;
 			system.y += dy;
 			system.index = this._systems.length;
-			const args = kept.partials[i]?.args;
-			if (args) args.y += dy * this.renderer.settings.display.scale;
 			this._systems.push(system);
 			for (const renderers of system.masterBarsRenderers) this._allMasterBarRenderers.push(renderers);
-			for (const staff of system.allStaves) for (const renderer of staff.barRenderers) this.registerBarRenderer(staff.staffId, renderer);
-			const id = kept.partialIds[i];
+			let id = kept.partialIds[i];
+			if (args) {
+				args.y += dy * scale;
+				if (shift !== 0) {
+					args.firstMasterBarIndex += shift;
+					args.lastMasterBarIndex += shift;
+					args.id = ModelUtils.newGuid();
+					id = args.id;
+				}
+				this._lazyPartials.set(id, partial);
+			}
 			this._systemPartialIds.push(id);
-			if (kept.partials[i]) this._lazyPartials.set(id, kept.partials[i]);
 			this.reregisterPartial(id);
-			y += Math.floor(system.height);
+			const bounds = system.brindletBounds;
+			if (bounds) {
+				this._brindletMoveBounds(bounds, dy, shift);
+				bounds.index = lookup.staffSystems.length;
+				lookup.staffSystems.push(bounds);
+			}
+			job.y += Math.floor(system.height);
+			job.bar = system.lastBarIndex + 1;
 		}
-		const lookup = this.renderer.boundsLookup;
+		// The keeping stopped at a line whose numbers change size: the slurs
+		// that line and those after it started are laid out again with them.
+		if (kept.next < kept.systems.length) this.slurRegistry.brindletTakeFrom(job.bar);
+	}
+	// Moves a kept line's bounds down by dy and numbers its bars on by shift.
+	_brindletMoveBounds(bounds, dy, shift) {
 		const move = (b) => {
 			if (b) b.y += dy;
 		};
-		for (const bounds of kept.bounds) {
-			if (bounds.bars.length === 0 || bounds.bars[0].index < firstKeptBar) continue;
-			if (dy !== 0) {
-				move(bounds.realBounds);
-				move(bounds.visualBounds);
-				for (const bar of bounds.bars) {
-					move(bar.realBounds);
-					move(bar.visualBounds);
-					move(bar.lineAlignedBounds);
-					for (const staffBar of bar.bars) {
-						move(staffBar.realBounds);
-						move(staffBar.visualBounds);
-						for (const beat of staffBar.beats) {
-							move(beat.realBounds);
-							move(beat.visualBounds);
-							for (const note of beat.notes ?? []) move(note.noteHeadBounds);
-						}
-					}
+		if (dy !== 0) {
+			move(bounds.realBounds);
+			move(bounds.visualBounds);
+		}
+		const masterBars = this.renderer.boundsLookup._masterBarLookup;
+		for (const bar of bounds.bars) {
+			if (shift !== 0) {
+				if (masterBars.get(bar.index) === bar) masterBars.delete(bar.index);
+				bar.index += shift;
+				masterBars.set(bar.index, bar);
+			}
+			if (dy === 0) continue;
+			move(bar.realBounds);
+			move(bar.visualBounds);
+			move(bar.lineAlignedBounds);
+			for (const staffBar of bar.bars) {
+				move(staffBar.realBounds);
+				move(staffBar.visualBounds);
+				for (const beat of staffBar.beats) {
+					move(beat.realBounds);
+					move(beat.visualBounds);
+					for (const note of beat.notes ?? []) move(note.noteHeadBounds);
 				}
 			}
-			lookup.addStaffSystem(bounds);
-			for (const bar of bounds.bars) {
-				lookup.addMasterBar(bar);
-				for (const staffBar of bar.bars) for (const beat of staffBar.beats) lookup.addBeat(beat);
-			}
 		}
-		return y;
 	}
-	// Forgets the renderers of a line that is laid out again.
+	// Forgets the renderers of an old line that is not kept.
 	_brindletForgetRenderers(system) {
 		for (const staff of system.allStaves) {
 			const lookup = this._barRendererLookup.get(staff.staffId);

@@ -2,6 +2,7 @@
 // score-exact) in the real program under Xvfb, by hand:
 //
 //   node --import tsx tests/e2e/score-exact.run.ts --seeds 1-40 --edits 250 --bars 10-500 --jobs 3 --shrink 600
+//   node --import tsx tests/e2e/score-exact.run.ts --replay '<the replay line of a failure>'
 //
 // Each seed runs in a program of its own, `jobs` at a time: a document of a
 // size drawn from `bars`, `edits` seeded steps, each compared with a fresh
@@ -30,6 +31,19 @@ async function main(): Promise<number> {
   if (!existsSync(e2eProgram)) {
     console.log(`${e2eProgram} is not built (scripts/lib.sh: build_wasm; build_native)`);
     return 1;
+  }
+  const replay = option('replay', '');
+  if (replay) {
+    const server = await startXServer();
+    try {
+      const run = await runPageSuite(server, 'score-exact', { instructions: { exact: { replay: JSON.parse(replay) } }, timeoutMs: 3600 * 1000 });
+      const failure = run.report?.cases.find((c) => !c.pass);
+      console.log(failure ? failure.message : run.report?.cases.length ? 'no difference' : `no result (${run.problem || run.report?.failure || 'no report'})`);
+      return failure || !run.report?.cases.length ? 1 : 0;
+    } finally {
+      stopAll();
+      server.stop();
+    }
   }
   const [low, high] = range(option('seeds', '1-10'));
   const edits = Number(option('edits', '200'));

@@ -11,6 +11,8 @@
 //
 // prints one line per seed and, for a failure, the shrunk sequence and a
 // line that replays it (BRINDLET_SHRINK_S bounds the shrinking, 300 s).
+// With --sliced, every layout goes on a line a task and keys end layouts
+// that go on (see node-checker.ts).
 import { barsOf, describeFailure, runSeed, runSteps, shrink, type Failure } from './exact-check.ts';
 import { loadCore } from './load-core.ts';
 import { nodeChecker } from './node-checker.ts';
@@ -25,23 +27,26 @@ function range(text: string | undefined, fallback: [number, number]): [number, n
 const shrinkMs = Number(process.env.BRINDLET_SHRINK_S ?? 300) * 1000;
 
 async function main(): Promise<void> {
-  if (process.argv[2] === 'replay' || process.argv[2] === 'shrink') {
-    const { text, steps } = JSON.parse(process.argv[3]) as Pick<Failure, 'text' | 'steps'>;
+  const flags = process.argv.slice(2).filter((a) => a.startsWith('--'));
+  const argv = [process.argv[0], process.argv[1], ...process.argv.slice(2).filter((a) => !a.startsWith('--'))];
+  const sliced = flags.includes('--sliced');
+  if (argv[2] === 'replay' || argv[2] === 'shrink') {
+    const { text, steps } = JSON.parse(argv[3]) as Pick<Failure, 'text' | 'steps'>;
     const core = await loadCore();
-    const checker = nodeChecker(core, await loadPatchedAlphaTab());
+    const checker = nodeChecker(core, await loadPatchedAlphaTab(), { sliced });
     const found = await runSteps(core, checker, text, steps);
     console.log(found ? `after step ${found.step + 1}: ${found.difference}` : 'no difference');
-    if (found && process.argv[2] === 'shrink') {
+    if (found && argv[2] === 'shrink') {
       const shrunk = await shrink(core, checker, { seed: 0, ...found, text, steps }, shrinkMs);
       for (const line of describeFailure(shrunk)) console.log(line);
       console.log(`  replay: ${JSON.stringify({ text: shrunk.text, steps: shrunk.steps })}`);
     }
     return;
   }
-  const [seeds, edits, bars] = [range(process.argv[2], [1, 20]), Number(process.argv[3] ?? 300), range(process.argv[4], [10, 500])];
+  const [seeds, edits, bars] = [range(argv[2], [1, 20]), Number(argv[3] ?? 300), range(argv[4], [10, 500])];
   const core = await loadCore();
   const at = await loadPatchedAlphaTab();
-  const checker = nodeChecker(core, at);
+  const checker = nodeChecker(core, at, { sliced });
   let total = 0;
   let failed = 0;
   for (let seed = seeds[0]; seed <= seeds[1]; seed++) {

@@ -9,6 +9,7 @@ import type * as AlphaTabTypes from '@coderline/alphatab';
 
 import type { ScoreViewModel } from '../../web/core/types.ts';
 import { fingerRoom } from '../../web/view/fingering.ts';
+import type { BudgetedRenderer } from '../../web/view/layout-budget.ts';
 import { prepareRender, type ShownScore, type UpdateHints } from '../../web/view/score-update.ts';
 import type { AlphaTab } from './patched-alphatab.ts';
 
@@ -43,6 +44,8 @@ export class LayoutPage {
   shown: ShownScore | null = null;
   errors: unknown[] = [];
   newLines = 0;
+  // The tasks of a layout that goes on, run when the test says.
+  private tasks: Array<() => void> = [];
 
   constructor(
     readonly at: AlphaTab,
@@ -62,11 +65,14 @@ export class LayoutPage {
   // Shows a score text as an update of the score on screen when `update`
   // (and the room for finger marks is unchanged), else as a new score.
   render(tex: string, lineBreaks: readonly number[], update: boolean): UpdateHints | undefined {
+    // As the score view does: a layout that goes on ends before the next.
+    this.budgeted.brindletStop?.();
     const prepared = prepareRender(this.at, this.settings, update ? this.shown : null, tex, lineBreaks);
-    const kept = new Set(this.layout.map((args) => args.id));
+    // A kept line keeps its layout (a new id where it was numbered on).
+    const kept = new Set(this.layout);
     this.renderer.renderScore(prepared.score, [0], prepared.hints);
     this.shown = prepared.shown;
-    this.newLines = this.layout.filter((args) => !kept.has(args.id)).length;
+    this.newLines = this.layout.filter((args) => !kept.has(args)).length;
     assert.deepEqual(this.errors, []);
     return prepared.hints;
   }
@@ -81,6 +87,27 @@ export class LayoutPage {
     display.lastSystemPaddingBottom = this.lastSystemPadding + room.bottom;
     if (moved) this.renderer.updateSettings(this.settings);
     this.render(model.tex, model.lineBreaks, !moved);
+  }
+
+  private get budgeted(): BudgetedRenderer {
+    return this.renderer as unknown as BudgetedRenderer;
+  }
+
+  // Layouts go on in later tasks from here on: the first slice lays out
+  // down to `untilY` and past bar `untilBar`, every slice after it one line.
+  sliced(untilY = 0, untilBar = 0): void {
+    this.budgeted.brindletBudget = { sliceMs: 0, now: () => 0, untilY: () => untilY, untilBar: () => untilBar, schedule: (go) => this.tasks.push(go) };
+  }
+
+  // Whether a layout goes on.
+  get pending(): boolean {
+    return this.budgeted.brindletPending ?? false;
+  }
+
+  // Runs up to `count` of the waiting tasks of a layout that goes on.
+  runTasks(count = Infinity): void {
+    for (let i = 0; i < count && this.tasks.length > 0; i++) this.tasks.shift()!();
+    assert.deepEqual(this.errors, []);
   }
 
   resize(width: number): void {

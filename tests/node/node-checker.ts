@@ -3,9 +3,14 @@
 // through prepareRender, resizes), compared after every step with a fresh
 // render of the document saved and opened again: every block's place and
 // picture, the bounds, the score model, the caret and the selection boxes.
+// Sliced, every layout goes on a line a task after the first line, and the
+// shell's refresh after each key of a step shows the model and runs a few
+// of those tasks (a seeded number, none at times): the next key then ends a
+// layout that goes on, as a key typed meanwhile does in the page.
 import type { Core, EditorEngine } from '../../web/core/core.ts';
 import { caretRect, entryBox } from '../../web/view/geometry.ts';
 import type { Checker } from './exact-check.ts';
+import { randomOf } from './random-edits.ts';
 import { LayoutPage } from './layout-page.ts';
 import type { AlphaTab } from './patched-alphatab.ts';
 import { boundsSnapshot, firstDifference, modelDifference, textDifference, type Snapshot } from './score-snapshot.ts';
@@ -23,21 +28,55 @@ function overlayOf(at: AlphaTab, page: LayoutPage, engine: EditorEngine, beats: 
   return { caret: caret ? [caret.x, caret.y, caret.h] : null, boxes };
 }
 
-export function nodeChecker(core: Core, at: AlphaTab): Checker {
+export function nodeChecker(core: Core, at: AlphaTab, options: { sliced?: boolean } = {}): Checker {
   let page: LayoutPage;
+  let rand = randomOf(1);
+  // The score text and line breaks shown last, in a sliced run, and how the
+  // last refresh failed.
+  let shownText = '';
+  let refreshFailed: string | null = null;
   const reopened = core.createEngine({ platform: 'linux' });
+  const showChanged = (engine: EditorEngine) => {
+    const model = engine.viewModel();
+    const text = `${model.tex}\n${model.lineBreaks.join(' ')}`;
+    if (text === shownText) return;
+    shownText = text;
+    page.show(model);
+  };
   return {
     async start(engine, width) {
       page = new LayoutPage(at, width);
-      page.show(engine.viewModel());
+      refreshFailed = null;
+      if (options.sliced) {
+        page.sliced();
+        rand = randomOf(engine.entryCount + 7);
+        shownText = '';
+        showChanged(engine);
+        page.runTasks();
+      } else page.show(engine.viewModel());
     },
-    // The layout in node is synchronous: the checks show what a step made.
-    refresh() {},
+    refresh(engine) {
+      if (!options.sliced || refreshFailed) return;
+      try {
+        showChanged(engine);
+        page.runTasks(rand(4) === 0 ? 0 : rand(6));
+      } catch (e) {
+        refreshFailed = `the update failed: ${(e as Error).message}`;
+      }
+    },
     async check(engine, width, changed) {
+      if (refreshFailed) return refreshFailed;
       if (!changed.doc && !changed.width) return null;
       try {
-        if (changed.width) page.resize(width);
-        if (changed.doc) page.show(engine.viewModel());
+        if (options.sliced) {
+          showChanged(engine);
+          page.runTasks();
+          if (changed.width) page.resize(width);
+          page.runTasks();
+        } else {
+          if (changed.width) page.resize(width);
+          if (changed.doc) page.show(engine.viewModel());
+        }
       } catch (e) {
         return `the update failed: ${(e as Error).message}`;
       }

@@ -87,3 +87,17 @@ export function clearOldPictures(scoreSurface: HTMLElement): void {
     block.renderedResult = undefined;
   }
 }
+
+// Empties the blocks from the given one on (the old lines a layout that
+// goes on in later tasks has not reached), so that none shows an old
+// picture in the meantime; the layout places and draws them again.
+export function emptyBlocksFrom(scoreSurface: HTMLElement, first: number): void {
+  const root = librarySurface(scoreSurface);
+  if (!root) return;
+  for (let i = first; i < root.children.length; i++) {
+    const block = root.children[i] as Placeholder;
+    if (block.firstChild) block.replaceChildren();
+    block.renderedResultId = undefined;
+    block.renderedResult = undefined;
+  }
+}

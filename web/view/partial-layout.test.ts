@@ -220,12 +220,130 @@ test('runs of random keys over random documents draw as new renders would', () =
   }
 });
 
-test('a new header or a new score is a new render', () => {
-  const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(4)) });
+test('a new tempo is an update of the first bar, another new header a new render', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(40)) });
   const page = new LayoutPage(at);
   const view = engine.viewModel();
   page.render(view.tex, view.lineBreaks, false);
   const first = page.shown!.score;
-  assert.equal(page.render(view.tex.replace('\\tempo 120', '\\tempo 90'), view.lineBreaks, true), undefined);
+  const faster = view.tex.replace('\\tempo 120', '\\tempo 90');
+  assert.notEqual(faster, view.tex);
+  const hints = page.render(faster, view.lineBreaks, true);
+  assert.equal(page.shown!.score, first, 'the score on screen is kept');
+  assert.equal(hints?.firstChangedMasterBar, 0);
+  assert.ok(page.newLines < 3, `${page.newLines} lines laid out again`);
+  assert.equal(page.shown!.score.tempo, 90);
+  assertSameAsNew(page, faster, view.lineBreaks, 'the new tempo');
+  const retuned = faster.replace(/\\tuning\([^)]*\)/, '\\tuning(g2 d2 a1 d1)');
+  assert.notEqual(retuned, faster);
+  assert.equal(page.render(retuned, view.lineBreaks, true), undefined);
   assert.notEqual(page.shown!.score, first);
+});
+
+test('bars inserted or deleted keep the later lines that hold the same bars, moved and numbered on; a line whose numbers change size is laid out again', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(140)) });
+  const page = new LayoutPage(at);
+  checkSteps(page, engine, [['shown', () => {}]]);
+  const lines = page.pictures().length;
+  // Every line holds four bars: four bars in or out keep the lines after them.
+  const fourBars = (from: number) => () => {
+    engine.key({ code: 'Escape' });
+    engine.cursor = from;
+    for (let i = 0; i < 4; i++) engine.key({ code: 'ArrowRight', ctrl: true, shift: true });
+  };
+  const cases: Array<[string, () => void, number]> = [
+    ['four bars duplicated in bar 40', () => (fourBars(160)(), engine.key({ code: 'KeyD', ctrl: true })), 6],
+    ['four bars deleted in bar 40', () => (fourBars(160)(), engine.key({ code: 'Backspace' })), 6],
+    // Bars 96 to 103 are numbered 93 to 100 now: the lines whose numbers
+    // cross from two digits to three are laid out again, the rest kept.
+    ['four bars deleted in bar 60', () => (fourBars(240)(), engine.key({ code: 'Backspace' })), 8],
+    ['undo', () => engine.key({ code: 'KeyZ', ctrl: true }), 8],
+    ['one bar duplicated (every later line changes)', () => (engine.key({ code: 'Escape' }), engine.key({ code: 'ArrowRight', ctrl: true, shift: true }), engine.key({ code: 'KeyD', ctrl: true })), lines],
+  ];
+  for (const [what, step, most] of cases) {
+    step();
+    const view = engine.viewModel();
+    page.render(view.tex, view.lineBreaks, true);
+    assert.ok(page.newLines <= most, `${what}: ${page.newLines} of ${lines} blocks laid out again`);
+    assertSameAsNew(page, view.tex, view.lineBreaks, what);
+  }
+});
+
+test('a layout that goes on lays out the lines in view and the caret line at once, the rest a line a task, and ends as a new render does', () => {
+  const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(120)) });
+  const page = new LayoutPage(at);
+  page.sliced(500, 30);
+  const view = engine.viewModel();
+  page.render(view.tex, view.lineBreaks, false);
+  assert.equal(page.pending, true);
+  const first = page.blockIds().length;
+  const barsLaidOut = () => {
+    const renderer = page.renderer as unknown as { layout: { _systems: { lastBarIndex: number; y: number }[] } };
+    return renderer.layout._systems;
+  };
+  const laid = barsLaidOut();
+  assert.ok(laid[laid.length - 1].lastBarIndex >= 30 && laid[laid.length - 2].lastBarIndex < 30 + 8, 'past the caret bar, not much more');
+  assert.ok(laid[laid.length - 1].y >= 0 && first < 40, `${first} blocks at once`);
+  page.runTasks(1);
+  assert.equal(page.blockIds().length, first + 1, 'one line a task');
+  page.runTasks();
+  assert.equal(page.pending, false);
+  assertSameAsNew(page, view.tex, view.lineBreaks, 'the whole layout');
+});
+
+test('keys typed while a layout goes on end it where it stands, and every drawing ends as a new render draws it', () => {
+  const edits: Array<[string, (engine: EditorEngine) => void]> = [
+    ['a note inserted in bar 3', (x) => ((x.cursor = 9), x.key({ code: 'KeyI', ctrl: true }), x.key({ code: 'Digit4' }), x.key({ code: 'KeyI', ctrl: true }))],
+    ['a note far below what was laid out', (x) => ((x.cursor = 400), x.key({ code: 'Digit7' }))],
+    ['a note near the top', (x) => ((x.cursor = 2), x.key({ code: 'Digit9', shift: true }))],
+    ['a bar deleted', (x) => ((x.cursor = 40), x.key({ code: 'ArrowRight', ctrl: true, shift: true }), x.key({ code: 'Backspace' }))],
+    ['a note of another length in bar 5', (x) => ((x.cursor = 17), x.key({ code: 'Tab' }), x.key({ code: 'Digit2' }))],
+    ['undo', (x) => x.key({ code: 'KeyZ', ctrl: true })],
+    ['redo', (x) => x.key({ code: 'KeyZ', ctrl: true, shift: true })],
+  ];
+  // How many tasks of the layout run between two edits: none, a few, all.
+  for (const between of [0, 1, 3, Infinity]) {
+    const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(120)) });
+    const page = new LayoutPage(at);
+    page.sliced(300, 4);
+    let view = engine.viewModel();
+    page.render(view.tex, view.lineBreaks, false);
+    for (const [, edit] of edits) {
+      page.runTasks(between);
+      edit(engine);
+      view = engine.viewModel();
+      page.show(view);
+    }
+    page.runTasks();
+    assertSameAsNew(page, view.tex, view.lineBreaks, `${between} tasks between the edits`);
+    page.resize(1130);
+    page.runTasks(2);
+    engine.cursor = 100;
+    engine.key({ code: 'Digit5' });
+    view = engine.viewModel();
+    page.show(view);
+    page.runTasks();
+    assertSameAsNew(page, view.tex, view.lineBreaks, `${between} tasks between: after a resize`, 1130);
+  }
+});
+
+test('a line after a change that cannot be kept as it is (its numbers change size) is laid out again with the slurs it starts', () => {
+  // Lines of four bars. A legato from the last note of bar 15 to the first
+  // of bar 16 runs over a line break; with bars 4 to 7 deleted, the line of
+  // bars 12 to 15 (numbered 13 to 16) would begin at bar 8, numbered 9 to 12:
+  // it is laid out again, and its slur with it.
+  const entries = barsOf(40).map((entry, i) => (i === 63 || i === 64 ? e(4, [n(entry.notes[0].string, entry.notes[0].fret, ['legato'])]) : entry));
+  const engine = engineOf({ platform: 'linux', doc: docOf(entries) });
+  const page = new LayoutPage(at);
+  checkSteps(page, engine, [
+    [
+      'bars 4 to 7 deleted',
+      () => {
+        engine.cursor = 16;
+        for (let i = 0; i < 4; i++) engine.key({ code: 'ArrowRight', ctrl: true, shift: true });
+        engine.key({ code: 'Backspace' });
+      },
+    ],
+    ['undo', key(engine, { code: 'KeyZ', ctrl: true })],
+  ]);
 });

@@ -8,7 +8,11 @@ import { RenderQueue, type RenderRequest } from './render-queue.ts';
 
 // A fake library: what it was asked to render, in order, and the ends it
 // reports when the test says so.
-function setup(options: { canRender?: boolean; unreadable?: string[]; deferred?: boolean } = {}) {
+// With `goesOn`, a render's layout goes on after it started until the test
+// ends it, or until a preemption ends it where it stands (which the library
+// reports as its end).
+function setup(options: { canRender?: boolean; unreadable?: string[]; deferred?: boolean; goesOn?: boolean } = {}) {
+  let goingOn = false;
   const log: string[] = [];
   const frames: Array<() => void> = [];
   let canRender = options.canRender ?? true;
@@ -21,6 +25,13 @@ function setup(options: { canRender?: boolean; unreadable?: string[]; deferred?:
     renderModel: (model) => {
       if (options.unreadable?.includes(model)) throw new Error(`cannot read ${model}`);
       log.push(`render ${model}`);
+      goingOn = options.goesOn ?? false;
+    },
+    preempt: () => {
+      if (!goingOn) return;
+      goingOn = false;
+      log.push('stopped');
+      queue.renderEnded();
     },
     renderAgain: () => log.push('again'),
     failed: (error) => log.push(`failed: ${(error as Error).message}`),
@@ -181,4 +192,43 @@ test('requests made before the next frame are one render, of the newest', async 
   t.frame();
   t.queue.renderEnded();
   assert.deepEqual(t.log, ['render c', 'drawn', 'render d', 'drawn']);
+});
+
+test('a request while a layout goes on ends it where it stands, and the newest starts at once', async () => {
+  const t = setup({ goesOn: true });
+  t.request('a');
+  t.request('b');
+  assert.deepEqual(t.log, ['render a', 'stopped', 'render b'], 'b does not wait for the rest of a');
+  t.request('c');
+  t.request('d');
+  assert.deepEqual(t.log, ['render a', 'stopped', 'render b', 'stopped', 'render c', 'stopped', 'render d']);
+  assert.equal(t.queue.pending, true);
+  assert.equal(await t.settledCount(), 0);
+  t.queue.renderEnded();
+  assert.deepEqual(t.log.slice(-1), ['drawn'], 'only the newest is drawn');
+  assert.equal(t.queue.pending, false);
+  assert.equal(await t.settledCount(), 4);
+});
+
+test("what waits for the score to settle waits for the library's own re-layout as well", async () => {
+  const t = setup();
+  t.request('a');
+  t.queue.relayoutStarted();
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'drawn']);
+  assert.equal(t.queue.pending, true, 'the re-layout goes on');
+  assert.equal(await t.settledCount(), 0);
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'drawn', 'drawn']);
+  assert.equal(t.queue.pending, false);
+  assert.equal(await t.settledCount(), 1);
+  t.queue.relayoutStarted();
+  assert.equal(t.queue.pending, true, 'a re-layout with nothing pending');
+  let settled = false;
+  void t.queue.settled().then(() => (settled = true));
+  await new Promise((r) => setImmediate(r));
+  assert.equal(settled, false);
+  t.queue.renderEnded();
+  await new Promise((r) => setImmediate(r));
+  assert.equal(settled, true);
 });

@@ -12,6 +12,13 @@
 // costs one render more, not one per key. A render starts when `defer` says
 // (at once, or at the next animation frame when one ended a moment ago), so
 // that keys that come faster than frames cost one render a frame, the newest.
+//
+// A layout may go on in later tasks once the lines in view are laid out. A
+// request that comes meanwhile ends it where it stands (`preempt`), which
+// the library reports as the end of that render, so the newest request
+// starts at once instead of waiting for lines nobody looks at yet. The
+// pending render is settled only once no layout, ours or the library's own,
+// goes on.
 
 export type RenderRequest<M> = { model: M } | { again: true };
 
@@ -27,6 +34,9 @@ export interface RenderHooks<M> {
   // Asks the library to lay out and render the score it holds again.
   renderAgain(): void;
   failed(error: unknown): void;
+  // Ends a layout that goes on in later tasks where it stands (the library
+  // then reports its end); nothing when none goes on.
+  preempt?(): void;
   // The newest request has been rendered, or the library has laid out the
   // score on screen again: place the marks and draw the overlay.
   finished(): void;
@@ -61,16 +71,13 @@ export class RenderQueue<M> {
   }
 
   request(request: RenderRequest<M>): void {
-    if (!this.waiting) {
-      let resolve = () => {};
-      const promise = new Promise<void>((r) => (resolve = r));
-      this.waiting = { promise, resolve };
-    }
+    this.wait();
     // A new score replaces any waiting request; a render of the same score
     // again is covered by a waiting new score.
     const replaces = (waiting: RenderRequest<M> | null) => 'model' in request || !waiting;
     if (this.busy) {
       if (replaces(this.next)) this.next = request;
+      this.hooks.preempt?.();
       return;
     }
     if (this.scheduled) {
@@ -85,9 +92,11 @@ export class RenderQueue<M> {
     });
   }
 
-  // The library begins a re-layout of its own (the surface's width changed).
+  // The library begins a re-layout of its own (the surface's width changed):
+  // what waits for the score to settle waits for it too.
   relayoutStarted(): void {
     this.jobs.push('relayout');
+    this.wait();
   }
 
   // The library reports the end of a render or re-layout.
@@ -98,6 +107,7 @@ export class RenderQueue<M> {
       this.afterOurs(true);
     } else if (!this.busy && !this.next && !this.scheduled) {
       this.draw();
+      this.settle();
     }
   }
 
@@ -116,6 +126,8 @@ export class RenderQueue<M> {
     const attempt = ++this.attempt;
     const go = () => {
       if (attempt !== this.attempt) return;
+      // A re-layout of the library's own that goes on ends first.
+      this.hooks.preempt?.();
       this.jobs.push('ours');
       try {
         if ('model' in request) this.hooks.renderModel(request.model);
@@ -150,7 +162,15 @@ export class RenderQueue<M> {
     this.hooks.finished();
   }
 
+  private wait(): void {
+    if (this.waiting) return;
+    let resolve = () => {};
+    const promise = new Promise<void>((r) => (resolve = r));
+    this.waiting = { promise, resolve };
+  }
+
   private settle(): void {
+    if (this.jobs.length > 0) return;
     const waiting = this.waiting;
     this.waiting = null;
     waiting?.resolve();

@@ -1,8 +1,8 @@
 // How the score view hands a new score text to the library: as an update of
-// the score on screen when only bars changed (the bars that differ, which
-// may reach past those whose text changed, grafted into it, laid out again
-// from the line before the first of them, lines after them kept where their
-// height allows), else as a new score.
+// the score on screen when only bars or the score's tempo changed (the bars
+// that differ, which may reach past those whose text changed, grafted into
+// it, laid out again from the line before the first of them, the lines
+// after them kept, moved and numbered on), else as a new score.
 import type * as AlphaTab from '@coderline/alphatab';
 
 import { readScore } from '../document/read-score.ts';
@@ -55,8 +55,11 @@ export function prepareRender(
     const score = readScore(at, settings, tex, lineBreaks);
     return { score, shown: { score, parts, lineBreaks } };
   };
-  if (!shown || shown.parts.header !== parts.header) return asNew();
-  const change = changedBars(shown.parts.bars, parts.bars, shown.lineBreaks, lineBreaks);
+  if (!shown || withoutTempo(shown.parts.header) !== withoutTempo(parts.header)) return asNew();
+  let change = changedBars(shown.parts.bars, parts.bars, shown.lineBreaks, lineBreaks);
+  // The score's tempo is the first bar's (its tempo automation): a change
+  // of it is a change of that bar.
+  if (shown.parts.header !== parts.header) change = change ? { ...change, first: 0 } : { first: 0, last: 0, oldLast: 0 };
   if (change === null) return asNew();
   const count = parts.bars.length;
   let taken: ChangedBars | null = null;
@@ -76,6 +79,12 @@ export function prepareRender(
   const hints: UpdateHints = { firstChangedMasterBar: Math.max(0, taken.first - 2), reuseViewport: true };
   // A line after the change is kept only from the second bar after it on, so
   // that nothing it draws reaches into a changed bar (a tie, a slur).
-  if (count === shown.parts.bars.length && taken.last + 2 < count) hints.brindletUnchangedFrom = taken.last + 2;
+  if (taken.last + 2 < count) hints.brindletUnchangedFrom = taken.last + 2;
   return { score: shown.score, hints, shown: { score: shown.score, parts, lineBreaks } };
 }
+
+// The header lines but the score's tempo.
+function withoutTempo(header: string): string {
+  return header.replace(/^\\tempo \d+\n/m, '');
+}
+

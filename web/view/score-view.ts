@@ -8,11 +8,12 @@ import type * as AlphaTab from '@coderline/alphatab';
 import type { EntryRange, FingerMark, FingerStack, ScoreViewModel } from '../core/types.ts';
 import { exportGuitarPro, type AlphaTabModule } from '../document/guitar-pro.ts';
 import { restAudioBetweenPlays } from './audio-rest.ts';
-import { clearOldPictures, drawBlocksInView } from './blocks.ts';
+import { clearOldPictures, drawBlocksInView, emptyBlocksFrom, librarySurface } from './blocks.ts';
 import { createOverlay, drawOverlay } from './caret.ts';
 import { fingerRoom, placeFingerMarks } from './fingering.ts';
 import { afterFrames, nextFrameOrTask } from './frames.ts';
 import { caretRect, entryBox, firstBeatBounds, startTick, type Box, type CaretRect, type FirstBeatBounds } from './geometry.ts';
+import { budgetedRenderer, nextTask, type LayoutBudget } from './layout-budget.ts';
 import { RenderQueue } from './render-queue.ts';
 import { prepareRender, type ShownScore } from './score-update.ts';
 import { createScoreWindow, firstBarOf, type ShownBars } from './score-window.ts';
@@ -143,6 +144,9 @@ function sameRender(a: ScoreViewModel, b: ScoreViewModel | null): boolean {
 // of what a scroll brings next is there before it is needed.
 const drawMargin = 200;
 const framePeriodMs = 16;
+// A layout that goes on past the view lays out this long at a time, so
+// that a key or a frame waits at most about this long.
+const layoutSliceMs = 8;
 
 export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   const surface = document.createElement('div');
@@ -255,6 +259,44 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
 
   const fail = (error: unknown) => console.error('alphaTab:', error);
 
+  // The layout lays out at once the lines down to the bottom of the view
+  // (and the margin drawn with it) and the caret's line, the rest in later
+  // tasks; while printing, all at once.
+  const layout = () => budgetedRenderer(api);
+  let viewBottom = 0;
+  let caretBar = 0;
+  const budget: LayoutBudget = {
+    sliceMs: layoutSliceMs,
+    now: () => performance.now(),
+    untilY: () => viewBottom,
+    untilBar: () => caretBar,
+    schedule: nextTask,
+  };
+  function aimLayout(): void {
+    const root = librarySurface(surface);
+    const offset = root ? root.getBoundingClientRect().top - scoreElement.getBoundingClientRect().top + scoreElement.scrollTop : 0;
+    viewBottom = scoreElement.scrollTop + scoreElement.clientHeight + drawMargin - offset;
+    const beats = state.beats;
+    caretBar = beats.length > 0 ? beats[Math.min(state.cursor, beats.length - 1)].bar : 0;
+    layout().brindletBudget = printing() ? null : budget;
+  }
+  // Blocks placed by the layout running now: those after them belong to
+  // lines not laid out yet.
+  let placed = 0;
+  api.renderer.preRender.on(() => (placed = 0));
+  api.renderer.partialLayoutFinished.on((args) => {
+    if (args.width > 0 || args.height > 0) placed++;
+  });
+  // A layout that goes on in later tasks has laid out the lines in view:
+  // they are drawn, and the caret with them; the blocks of old lines below
+  // are emptied until the layout reaches them.
+  function afterFirstSlice(): void {
+    if (!layout().brindletPending) return;
+    emptyBlocksFrom(surface, placed);
+    draw();
+    drawBlocks();
+  }
+
   function draw(): void {
     const r = rendered();
     const rect = caretRect(r, state.beats, state.cursor, simileNone);
@@ -293,7 +335,8 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     scrollDrawing = true;
     requestAnimationFrame(() => {
       scrollDrawing = false;
-      if (!queue.pending) drawNewBlocks();
+      // The lines a layout that goes on has laid out are the score's.
+      if (!queue.pending || layout().brindletPending) drawNewBlocks();
     });
   });
   // Blocks the library draws by itself, as they come into view (or given
@@ -346,9 +389,14 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     renderModel: (source) => {
       const model = modelOf(source);
       state.beats = model.beats;
-      // Only the caret moved since the render was asked for: nothing to read.
+      // Only the caret moved since the render was asked for: nothing to
+      // read, but a layout this request ended goes on from where it stood.
       if (sameRender(model, renderedModel)) {
-        queue.renderEnded();
+        if (layout().brindletCut && shown && api.score === shown.score) {
+          aimLayout();
+          api.renderScore(shown.score, [0], { firstChangedMasterBar: shown.score.masterBars.length, reuseViewport: true });
+          afterFirstSlice();
+        } else queue.renderEnded();
         return;
       }
       renderedModel = model;
@@ -365,12 +413,20 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       // render fails, the next one must be a new render.
       shown = null;
       scoreVersion++;
+      aimLayout();
       api.renderScore(prepared.score, [0], prepared.hints);
       if (api.score === prepared.score) shown = prepared.shown;
+      afterFirstSlice();
     },
     renderAgain: () => {
       setLazy(!printing());
+      aimLayout();
       api.render();
+      afterFirstSlice();
+    },
+    // A layout that goes on ends where it stands before the next render.
+    preempt: () => {
+      layout().brindletStop?.();
     },
     failed: fail,
     // The newest request has been drawn by the library, or a re-layout of
@@ -391,7 +447,13 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     restAudioBetweenPlays(api, () => tabPlaying);
     ready();
   });
-  api.resize.on(() => queue.relayoutStarted());
+  // The library lays the score out again at a new width: a layout of ours
+  // that goes on ends first (its end is ours), then the re-layout begins.
+  api.resize.on(() => {
+    layout().brindletStop?.();
+    aimLayout();
+    queue.relayoutStarted();
+  });
   api.postRenderFinished.on(() => {
     renders += 1;
     queue.renderEnded();

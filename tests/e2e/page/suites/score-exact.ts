@@ -16,13 +16,15 @@
 // the suite its seeds through the instructions, as tests/e2e/score-exact.run.ts
 // does:
 //   node --import tsx tests/e2e/score-exact.run.ts --seeds 1-40 --edits 250 --bars 10-500 --jobs 3
+// and replays a failure it printed in the web view with --replay '<json>'.
 import type { Core, EditorEngine } from '../../../../web/core/core.ts';
 import type { AlphaTabModule } from '../../../../web/document/guitar-pro.ts';
-import type { ScoreViewModel } from '../../../../web/core/types.ts';
+import type { ScoreViewModel, TabEntry } from '../../../../web/core/types.ts';
 import type { ScoreView } from '../../../../web/view/score-view.ts';
 import { drawBlocksInView, isDrawn } from '../../../../web/view/blocks.ts';
-import { barsOf, describeFailure, runSeed, startWidth, type Checker, type SeedRun } from '../../../node/exact-check.ts';
+import { barsOf, describeFailure, runSeed, runSteps, startWidth, type Checker, type Failure, type SeedRun } from '../../../node/exact-check.ts';
 import { boundsSnapshot, firstDifference, modelDifference, textDifference, type Snapshot } from '../../../node/score-snapshot.ts';
+import { e, n } from '../../../node/text-form-documents.ts';
 import { figure, instructions, test, until } from '../suite.ts';
 import { addScoreView, startViewPage, type ViewPage } from '../view/setup.ts';
 
@@ -125,10 +127,12 @@ function compare(mine: Shown, theirs: Shown, at: AlphaTabModule): string | null 
 function pageChecker(core: Core, mine: Shown, theirs: Shown, at: AlphaTabModule): Checker {
   const reopened = core.createEngine({ platform: 'linux' });
   // Shown between two documents, so that the next is a new score: its
-  // header differs from any of the generated documents' (a tempo no step sets).
+  // header differs from any of the generated documents' in more than the
+  // tempo (a change of the tempo alone is an update): a track name no step
+  // gives.
   const blankOf = (model: ScoreViewModel): ScoreViewModel => {
     const doc = core.newDocument();
-    doc.tempo = model.tex.startsWith('\\tempo 23\n') ? 22 : 23;
+    doc.tracks[0].name = model.tex.includes('\\track "Blank"') ? 'Blank again' : 'Blank';
     return core.buildViewModel(doc);
   };
   const showFresh = async (shown: Shown, model: ScoreViewModel, engine: EditorEngine) => {
@@ -173,6 +177,8 @@ function pageChecker(core: Core, mine: Shown, theirs: Shown, at: AlphaTabModule)
 }
 
 interface Options {
+  // A failure's document and steps to run again instead of the seeds.
+  replay?: Pick<Failure, 'text' | 'steps'>;
   seeds: number[];
   edits: number;
   bars: [number, number];
@@ -182,14 +188,23 @@ interface Options {
 // The long run's options from the instructions, or the short fixed run's.
 const long = instructions.exact as Partial<Options> | undefined;
 const options: Options = {
-  seeds: long?.seeds ?? [1, 2, 3, 4],
+  replay: long?.replay,
+  seeds: long?.replay ? [] : (long?.seeds ?? [1, 2, 3, 4]),
   edits: long?.edits ?? 30,
   bars: long?.bars ?? [10, 40],
   shrinkS: long?.shrinkS ?? 120,
 };
 
-let setUp: Promise<{ core: Core; check: Checker }> | undefined;
-function checker(): Promise<{ core: Core; check: Checker }> {
+interface Views {
+  core: Core;
+  check: Checker;
+  mine: Shown;
+  theirs: Shown;
+  at: AlphaTabModule;
+}
+
+let setUp: Promise<Views> | undefined;
+function checker(): Promise<Views> {
   setUp ??= (async () => {
     const page = await startViewPage(startWidth);
     const style = document.createElement('style');
@@ -200,7 +215,8 @@ function checker(): Promise<{ core: Core; check: Checker }> {
     for (const api of [page.api, theirs.api]) holdPictures(api);
     // The module the views load, so that its classes are those of their scores.
     const at = (await import(/* @vite-ignore */ new URL('alphatab/alphaTab.mjs', document.baseURI).href)) as AlphaTabModule;
-    return { core: page.core, check: pageChecker(page.core, { view: page.view, element: page.element, api: page.api }, theirs, at) };
+    const mine = { view: page.view, element: page.element, api: page.api };
+    return { core: page.core, check: pageChecker(page.core, mine, theirs, at), mine, theirs, at };
   })();
   return setUp;
 }
@@ -226,3 +242,63 @@ for (const seed of options.seeds) {
     }
   }, { timeoutMs: long ? 24 * 3600 * 1000 : 240000 });
 }
+
+if (options.replay) {
+  const { text, steps } = options.replay;
+  test(`the replay of ${steps.length} steps draws as fresh renders`, async () => {
+    const { core, check } = await checker();
+    const found = await runSteps(core, check, text, steps);
+    if (found) throw new Error(`after step ${found.step + 1}: ${found.difference}`);
+  }, { timeoutMs: 3600 * 1000 });
+}
+
+// Updates that drew otherwise than a fresh render before their mend.
+// A score of another tempo alone is updated, not drawn anew: here a score of
+// one bar becomes fifteen bars of legato runs (the layout tried to keep a
+// line whose bar numbers change size, and put back the slurs of that line
+// although it laid the line out again), then a bar becomes a repeat sign.
+test('an update from one bar of another tempo to fifteen bars of legato runs, and an edit after it, draw as fresh renders', async () => {
+  const { core, mine, theirs, at } = await checker();
+  const legato = (string: number, fret: number, value: number, more: Partial<TabEntry> = {}) => e(value, [n(string, fret, ['legato'])], more);
+  const doc = core.newDocument();
+  doc.tracks[0].entries = [
+    ...[[3, 4], [2, 8], [2, 3], [2, 11], [1, 4], [2, 7], [3, 1]].map(([s, f]) => legato(s, f, 4)),
+    e(4, []),
+    ...[[0, 9], [1, 3], [2, 4], [3, 1], [1, 1], [0, 11], [2, 7]].map(([s, f]) => legato(s, f, 1)),
+    legato(0, 2, 1, { dotted: true }),
+    legato(3, 5, 1),
+    e(2, [n(0, 0), n(3, 2)], { dotted: true }),
+    ...[[2, 1], [1, 4], [0, 3], [1, 0]].map(([s, f]) => legato(s, f, 2)),
+  ];
+  const engine = core.createEngine({ platform: 'linux', doc });
+  const reopened = core.createEngine({ platform: 'linux' });
+  try {
+    await setWidth(mine, startWidth);
+    await setWidth(theirs, startWidth);
+    const oneBar = core.newDocument();
+    oneBar.tempo = 23;
+    oneBar.tracks[0].entries = doc.tracks[0].entries.slice(0, 4);
+    mine.view.show(core.buildViewModel(oneBar), 0, null, false);
+    await mine.view.settled();
+    const check = async (what: string) => {
+      mine.view.show(engine.viewModel(), engine.cursor, null, false);
+      await mine.view.settled();
+      reopened.openFile(engine.keptText());
+      const blank = core.newDocument();
+      blank.tracks[0].name = 'Blank';
+      theirs.view.show(core.buildViewModel(blank), 0, null, false);
+      await theirs.view.settled();
+      theirs.view.show(reopened.viewModel(), engine.cursor, null, false);
+      await theirs.view.settled();
+      const found = await differenceOf(mine, theirs, at);
+      if (found) throw new Error(`${what}: ${found}`);
+    };
+    await check('the update');
+    engine.cursor = 1;
+    engine.key({ code: 'KeyD', ctrl: true, shift: true });
+    await check('the bar repeat after it');
+  } finally {
+    engine.dispose();
+    reopened.dispose();
+  }
+}, { timeoutMs: 240000 });

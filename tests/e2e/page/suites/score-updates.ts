@@ -91,6 +91,12 @@ async function whatIsDrawn(): Promise<{ pictures: Map<number, string>; bounds: s
   return { pictures, bounds: bounds() };
 }
 
+// The document with a header that makes it a new score (another track name:
+// a change of the tempo alone is an update).
+function withAnotherHeader(doc: TabDocument): TabDocument {
+  return { ...doc, tracks: doc.tracks.map((track, i) => (i === 0 ? { ...track, name: `${track.name} (the reference)` } : track)) };
+}
+
 // Shows `before`, then `after` as an update, and compares what the update
 // drew with a full render of `after` (made by way of another header).
 async function compareWithFullRender(what: string, before: TabDocument, after: TabDocument, cursor: number, update: boolean) {
@@ -102,7 +108,7 @@ async function compareWithFullRender(what: string, before: TabDocument, after: T
   const kept = lookup().staffSystems[0] === firstLine || lookup().staffSystems.at(-1) === lastLine;
   assert.equal(kept, update, `${what}: ${update ? 'an update' : 'a full render'}`);
   const mine = await whatIsDrawn();
-  await show({ ...after, tempo: after.tempo + 1 }, cursor);
+  await show(withAnotherHeader(after), cursor);
   await show(after, cursor);
   assert.notEqual(lookup().staffSystems[0], firstLine, `${what}: the reference is a full render`);
   const theirs = await whatIsDrawn();
@@ -194,7 +200,7 @@ test('a resize draws what a new render at the new width draws: one bar, and sixt
     await page.view.settled();
     const mine = await whatIsDrawn();
     const lines = lookup().staffSystems[0];
-    await show({ ...doc, tempo: doc.tempo + 1 }, 0);
+    await show(withAnotherHeader(doc), 0);
     await show(doc, 0);
     assert.notEqual(lookup().staffSystems[0], lines, `${what}: the reference is a new render`);
     const theirs = await whatIsDrawn();
