@@ -101,6 +101,8 @@ class TempFolder {
   std::string path_;
 };
 
+// The names of the entries of a folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder);
 std::string readFileText(const std::string& path);
 void writeFileText(const std::string& path, std::string_view text);
 

@@ -21,16 +21,10 @@
 namespace brindlet {
 namespace {
 
+using testing::namesIn;
 using testing::readFileText;
 using testing::TempFolder;
 using testing::writeFileText;
-
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The writes of a run with no other run going; a write in place copies the
 // old contents to `aside`, or is refused without it.

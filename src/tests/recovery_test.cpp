@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <utime.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "fake_platform.h"
@@ -16,16 +15,10 @@ namespace {
 
 using testing::FakeHost;
 using testing::FakePlatform;
+using testing::namesIn;
 using testing::readFileText;
 using testing::TempFolder;
 using testing::writeFileText;
-
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A file's modification time, set `seconds` after the epoch.
 void touch(const std::string& path, long seconds) {

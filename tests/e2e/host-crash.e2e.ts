@@ -11,20 +11,8 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { loadCore } from '../node/load-core.ts';
-import { copiedFrets, fretsOf, longDocument } from './documents.ts';
-import {
-  dataFolderOf,
-  Desk,
-  program,
-  startAtHome,
-  stopAll,
-  tempFolder,
-  titleEnd,
-  useXServer,
-  waitFor,
-  webProcessOf,
-  type Run,
-} from './harness.ts';
+import { answerUnsaved, copiedFrets, fretsOf, longDocument, startedAtHome } from './documents.ts';
+import { dataFolderOf, program, stopAll, tempFolder, titleEnd, useXServer, waitFor, webProcessOf, type Run } from './harness.ts';
 
 const server = useXServer(program);
 
@@ -42,14 +30,6 @@ async function killHost(run: Run): Promise<void> {
   await run.exited(30000);
 }
 
-// Answers the question that offers the work of an ended run: Escape is
-// Cancel, Alt+D the Discard button.
-async function answerOffer(desk: Desk, main: string, key: string): Promise<void> {
-  const question = await desk.window('the question "Unsaved changes"', 60000, (w) => w.id !== main && w.name === 'Unsaved changes');
-  await desk.xdo(['windowfocus', '--sync', question.id, 'sleep', '0.3', 'key', key]);
-  await desk.closes(question.id);
-}
-
 const recoveryCopies = (data: string) => (existsSync(data) ? readdirSync(data).filter((n) => n.endsWith('.recovery')) : []);
 
 test('unsaved work comes back at the next start after the host was killed, offered to go on with or discard, and goes once saved or discarded', { timeout: 600000 }, async () => {
@@ -57,9 +37,7 @@ test('unsaved work comes back at the next start after the host was killed, offer
   try {
     const data = dataFolderOf(dir.path);
     const file = join(dir.path, 'riff.brindlet');
-    const first = startAtHome(server(), dir.path);
-    const desk = new Desk(server(), first);
-    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
+    const { run: first, desk, main } = await startedAtHome(server(), dir.path);
     await desk.keys(main.id, '3', '5', '7');
     await desk.titled(`● Untitled${titleEnd}`, 60000);
     const copy = join(data, `work-${first.child.pid}.recovery`);
@@ -67,11 +45,9 @@ test('unsaved work comes back at the next start after the host was killed, offer
     await killHost(first);
 
     // The work is open again and offered: Cancel goes on with it.
-    const second = startAtHome(server(), dir.path);
-    const again = new Desk(server(), second);
-    const back = await again.titled(`● Untitled${titleEnd}`, 120000);
+    const { run: second, desk: again, main: back } = await startedAtHome(server(), dir.path, `● Untitled${titleEnd}`);
     assert.deepEqual(recoveryCopies(data), [`work-${second.child.pid}.recovery`], 'the copy was taken over, not copied');
-    await answerOffer(again, back.id, 'Escape');
+    await answerUnsaved(again, back.id, 'Escape');
     await again.keys(back.id, 'ctrl+s');
     await again.answerFileDialog(back.id, file);
     await again.titled(`riff.brindlet${titleEnd}`, 60000);
@@ -87,10 +63,8 @@ test('unsaved work comes back at the next start after the host was killed, offer
 
     // Discard: the file as it was saved, and the close, which does not ask,
     // removes the copy.
-    const third = startAtHome(server(), dir.path);
-    const discarding = new Desk(server(), third);
-    const offered = await discarding.titled(`● riff.brindlet${titleEnd}`, 120000);
-    await answerOffer(discarding, offered.id, 'alt+d');
+    const { run: third, desk: discarding, main: offered } = await startedAtHome(server(), dir.path, `● riff.brindlet${titleEnd}`);
+    await answerUnsaved(discarding, offered.id, 'alt+d');
     await discarding.titled(`riff.brindlet${titleEnd}`, 60000);
     const last = join(data, `work-${third.child.pid}.recovery`);
     await waitFor('the copy to be emptied', 60000, () => (readFileSync(last, 'utf8') === '' ? true : undefined));
@@ -100,8 +74,7 @@ test('unsaved work comes back at the next start after the host was killed, offer
     assert.deepEqual(fretsOf(readFileSync(file, 'utf8')), [[3], [5], [7]]);
 
     // The next start is a fresh one.
-    const fourth = startAtHome(server(), dir.path);
-    await new Desk(server(), fourth).titled(`Untitled${titleEnd}`, 120000);
+    await startedAtHome(server(), dir.path);
   } finally {
     stopAll();
     dir.remove();
@@ -124,9 +97,7 @@ test('a save in place that the end of the host cut off leaves the file whole, an
     const unprivileged = process.getuid?.() === 0 ? ['setpriv', '--bounding-set=-dac_override,-dac_read_search', '--'] : [];
     const data = dataFolderOf(dir.path);
 
-    const first = startAtHome(server(), dir.path, {}, unprivileged);
-    const desk = new Desk(server(), first);
-    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
+    const { run: first, desk, main } = await startedAtHome(server(), dir.path, `Untitled${titleEnd}`, { before: unprivileged });
     await desk.keys(main.id, 'ctrl+o');
     await desk.answerFileDialog(main.id, file);
     await desk.titled(`long.brindlet${titleEnd}`, 300000);
@@ -163,10 +134,8 @@ test('a save in place that the end of the host cut off leaves the file whole, an
       }
     }
 
-    const second = startAtHome(server(), dir.path, {}, unprivileged);
-    const again = new Desk(server(), second);
-    const back = await again.titled(`● long.brindlet${titleEnd}`, 300000);
-    await answerOffer(again, back.id, 'Escape');
+    const { desk: again, main: back } = await startedAtHome(server(), dir.path, `● long.brindlet${titleEnd}`, { ms: 300000, before: unprivileged });
+    await answerUnsaved(again, back.id, 'Escape');
     const left = readFileSync(file, 'utf8');
     const entries = fretsOf(left).length;
     t.diagnostic(`after ${notes} saves: the file holds ${entries === count + notes ? 'the new contents' : 'the old contents'}`);

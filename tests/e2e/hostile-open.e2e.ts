@@ -26,7 +26,9 @@ type Saved = { doc: { tracks: { entries: { notes: { fret: number }[] }[] }[] } }
 const frets = (path: string) =>
   (JSON.parse(readFileSync(path, 'utf8')) as Saved).doc.tracks[0].entries.map((e) => e.notes.map((n) => n.fret));
 
-test('files that are no documents leave the open document exact and the window working', { timeout: 300000 }, async () => {
+// A bound for a program that hangs: at a load of 65 on eight cores the test
+// takes some 300 s, most of it in the file dialogs.
+test('files that are no documents leave the open document exact and the window working', { timeout: 900000 }, async () => {
   const dir = tempFolder();
   try {
     const file = join(dir.path, 'riff.brindlet');

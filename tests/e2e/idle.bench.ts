@@ -11,7 +11,8 @@ import { join } from 'node:path';
 
 import type { TabEntry } from '../../web/core/types.ts';
 import { loadCore } from '../node/load-core.ts';
-import { Desk, sleep, startAtHome, startXServer, stopAll, tempFolder, titleEnd, waitFor, webProcessOf } from './harness.ts';
+import { runBench } from './bench-run.ts';
+import { Desk, program, sleep, startAtHome, titleEnd, waitFor, webProcessOf } from './harness.ts';
 
 const bars = 161;
 const restMs = 5000;
@@ -36,43 +37,32 @@ async function share(pids: Record<string, number>): Promise<string> {
     .join(', ');
 }
 
-async function main(): Promise<void> {
+runBench('idle figures', program, async ({ server, folder }) => {
   const core = await loadCore();
-  const dir = tempFolder();
-  const server = await startXServer();
-  try {
-    const doc = core.newDocument();
-    doc.tracks[0].entries = Array.from({ length: bars * 4 }, (_, i): TabEntry => ({
-      notes: [{ string: i % 4, fret: (i * 5) % 13, tech: [] }],
-      duration: 4,
-    }));
-    const path = join(dir.path, 'piece.brindlet');
-    writeFileSync(path, core.serializeDocument(doc));
-    const run = startAtHome(server, dir.path);
-    const desk = new Desk(server, run);
-    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
-    await desk.keys(main.id, 'ctrl+o');
-    await desk.answerFileDialog(main.id, path);
-    await desk.titled(`piece.brindlet${titleEnd}`, 120000);
-    const web = await waitFor('the page process', 10000, () => webProcessOf(run.child.pid!));
-    const pids = { 'web view': web, host: run.child.pid! };
-    const load = () => loadavg()[0].toFixed(1);
-    console.log(`at rest, a piece of ${bars} bars, over ${measureMs / 1000} s (one core = 100 %):`);
-    await sleep(restMs);
-    console.log(`  opened, no key since: ${await share(pids)} (machine load ${load()})`);
-    await desk.keys(main.id, 'shift+backslash');
-    await sleep(3000);
-    await desk.keys(main.id, 'shift+backslash');
-    await sleep(restMs);
-    console.log(`  after the tab played and stopped: ${await share(pids)} (machine load ${load()})`);
-    run.stop();
-  } finally {
-    stopAll();
-    server.stop();
-    dir.remove();
-  }
-}
-
-main().catch((e) => {
-  console.log(`idle figures not measured: ${e instanceof Error ? e.message : String(e)}`);
+  const home = folder();
+  const doc = core.newDocument();
+  doc.tracks[0].entries = Array.from({ length: bars * 4 }, (_, i): TabEntry => ({
+    notes: [{ string: i % 4, fret: (i * 5) % 13, tech: [] }],
+    duration: 4,
+  }));
+  const path = join(home, 'piece.brindlet');
+  writeFileSync(path, core.serializeDocument(doc));
+  const run = startAtHome(server, home);
+  const desk = new Desk(server, run);
+  const main = await desk.titled(`Untitled${titleEnd}`, 120000);
+  await desk.keys(main.id, 'ctrl+o');
+  await desk.answerFileDialog(main.id, path);
+  await desk.titled(`piece.brindlet${titleEnd}`, 120000);
+  const web = await waitFor('the page process', 10000, () => webProcessOf(run.child.pid!));
+  const pids = { 'web view': web, host: run.child.pid! };
+  const load = () => loadavg()[0].toFixed(1);
+  console.log(`at rest, a piece of ${bars} bars, over ${measureMs / 1000} s (one core = 100 %):`);
+  await sleep(restMs);
+  console.log(`  opened, no key since: ${await share(pids)} (machine load ${load()})`);
+  await desk.keys(main.id, 'shift+backslash');
+  await sleep(3000);
+  await desk.keys(main.id, 'shift+backslash');
+  await sleep(restMs);
+  console.log(`  after the tab played and stopped: ${await share(pids)} (machine load ${load()})`);
+  run.stop();
 });

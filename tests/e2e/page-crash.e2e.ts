@@ -11,20 +11,8 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import { loadCore } from '../node/load-core.ts';
-import { copiedFrets, fretsIn, fretsOf, longDocument } from './documents.ts';
-import {
-  dataFolderOf,
-  Desk,
-  program,
-  sleep,
-  startAtHome,
-  stopAll,
-  tempFolder,
-  titleEnd,
-  useXServer,
-  waitFor,
-  webProcessOf,
-} from './harness.ts';
+import { answerUnsaved, copiedFrets, fretsIn, fretsOf, longDocument, startedAtHome } from './documents.ts';
+import { dataFolderOf, Desk, program, sleep, stopAll, tempFolder, titleEnd, useXServer, waitFor, webProcessOf } from './harness.ts';
 
 const server = useXServer(program);
 
@@ -60,9 +48,7 @@ async function backAs(desk: Desk, main: string, title: string): Promise<void> {
 // The close asks about the unsaved work; Escape answers Cancel.
 async function closeAsks(desk: Desk, main: string): Promise<void> {
   desk.requestClose();
-  const question = await desk.window('the question "Unsaved changes"', 30000, (w) => w.id !== main && w.name === 'Unsaved changes');
-  await desk.xdo(['windowfocus', '--sync', question.id, 'sleep', '0.3', 'key', 'Escape']);
-  await desk.closes(question.id);
+  await answerUnsaved(desk, main, 'Escape');
   assert.ok(desk.run.alive(), 'Cancel keeps the program running');
 }
 
@@ -70,9 +56,7 @@ test('work survives the end of the web view’s page process, however often it e
   const dir = tempFolder();
   try {
     const file = join(dir.path, 'riff.brindlet');
-    const run = startAtHome(server(), dir.path);
-    const desk = new Desk(server(), run);
-    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
+    const { desk, main } = await startedAtHome(server(), dir.path);
     await desk.keys(main.id, '3', '5', '7');
     await desk.titled(`● Untitled${titleEnd}`, 60000);
     await desk.keys(main.id, 'ctrl+s');
@@ -131,9 +115,7 @@ test('a page that ends in the pause in which a long document waits to be kept ke
     const file = join(dir.path, 'long.brindlet');
     writeFileSync(file, text);
 
-    const run = startAtHome(server(), dir.path);
-    const desk = new Desk(server(), run);
-    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
+    const { desk, main } = await startedAtHome(server(), dir.path);
     await desk.keys(main.id, 'ctrl+o');
     await desk.answerFileDialog(main.id, file);
     await desk.titled(`long.brindlet${titleEnd}`, 180000);
@@ -165,9 +147,7 @@ test('a document too large for the window storage comes back from the recovery c
     const count = 100000;
     const file = join(dir.path, 'big.brindlet');
     writeFileSync(file, longDocument(await loadCore(), count));
-    const run = startAtHome(server(), dir.path);
-    const desk = new Desk(server(), run);
-    const main = await desk.titled(`Untitled${titleEnd}`, 120000);
+    const { run, desk, main } = await startedAtHome(server(), dir.path);
     await desk.keys(main.id, 'ctrl+o');
     await desk.answerFileDialog(main.id, file);
     await desk.titled(`big.brindlet${titleEnd}`, 300000);

@@ -4,48 +4,21 @@
 // a key far from the end, a caret-only show, and 2,000 keys sent 1 ms apart
 // into 1,000 bars with the web view's memory after them. Figures only; it
 // never fails.
-import { existsSync } from 'node:fs';
+import { runBench, printRest, sampledSuite } from './bench-run.ts';
+import { e2eProgram } from './harness.ts';
 
-import { e2eProgram, MemorySampler, startXServer, stopAll } from './harness.ts';
-import { runPageSuite } from './page-suite-run.ts';
-
-async function main(): Promise<void> {
-  if (!existsSync(e2eProgram)) {
-    console.log(`score view figures not measured: ${e2eProgram} is not built`);
-    return;
-  }
-  const server = await startXServer();
-  let sampler: MemorySampler | undefined;
-  try {
-    const run = await runPageSuite(server, 'score-view-bench', {
-      timeoutMs: 900000,
-      started: (program) => (sampler = new MemorySampler(program.child.pid!)),
-    });
-    sampler?.stop();
-    const report = run.report;
-    if (!report) {
-      console.log(`score view figures not measured: ${run.problem || 'no report'}`);
-      return;
+runBench('score view figures', e2eProgram, async ({ server }) => {
+  const { run, sampler } = await sampledSuite(server, 'score-view-bench', { timeoutMs: 900000 });
+  const report = run.report;
+  if (!report) throw new Error(run.problem || 'no report');
+  console.log('score view (WebKitGTK, Xvfb):');
+  for (const [name, value] of Object.entries(report.figures)) {
+    if (!name.endsWith('(epoch ms)')) {
+      console.log(`  ${name}: ${value}`);
+      continue;
     }
-    console.log('score view (WebKitGTK, Xvfb):');
-    for (const [name, value] of Object.entries(report.figures)) {
-      if (!name.endsWith('(epoch ms)')) {
-        console.log(`  ${name}: ${value}`);
-        continue;
-      }
-      const resident = sampler?.webAt(Number(value));
-      console.log(`  web view resident ${name.replace(' (epoch ms)', '')}: ${resident !== undefined ? `${resident} MiB` : 'not read'}`);
-    }
-    if (sampler) console.log(`  web view peak over the run: ${sampler.webPeakMiB} MiB`);
-    for (const c of report.cases.filter((c) => !c.pass)) console.log(`  not measured: ${c.name}: ${c.message.split('\n')[0]}`);
-    if (run.problem) console.log(`  ${run.problem}`);
-  } finally {
-    sampler?.stop();
-    stopAll();
-    server.stop();
+    const resident = sampler?.webAt(Number(value));
+    console.log(`  web view resident ${name.replace(' (epoch ms)', '')}: ${resident !== undefined ? `${resident} MiB` : 'not read'}`);
   }
-}
-
-main().catch((e) => {
-  console.log(`score view figures not measured: ${e instanceof Error ? e.message : String(e)}`);
+  printRest(run, sampler);
 });

@@ -58,13 +58,17 @@ export class FakePlayer implements SongPlayerPart {
 export class MemoryStorage {
   items = new Map<string, string>();
   refuse = false;
-  // The most characters one item may hold.
+  // The most characters one item may hold, and all items together with
+  // their keys.
   limit = Infinity;
+  quota = Infinity;
   getItem(key: string) {
     return this.items.get(key) ?? null;
   }
   setItem(key: string, value: string) {
     if (this.refuse || value.length > this.limit) throw new Error('QuotaExceededError');
+    const others = [...this.items].filter(([k]) => k !== key).reduce((n, [k, v]) => n + k.length + v.length, 0);
+    if (others + key.length + value.length > this.quota) throw new Error('QuotaExceededError');
     this.items.set(key, value);
   }
   removeItem(key: string) {

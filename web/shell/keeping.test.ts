@@ -5,6 +5,8 @@ import { core, docOf, engineOf, useCore } from '../../tests/node/engine-fixture.
 import { FakeDisk, fret, MemoryStorage, rig, type Rig, type RigOptions } from '../../tests/node/song-flows-rig.ts';
 import type { EditorEngine } from '../core/core.ts';
 import {
+  asideKey,
+  asideStateKey,
   copyFailure,
   changedSinceNotice,
   copyPauseMs,
@@ -206,21 +208,87 @@ test('work that takes the page down as it is shown is tried twice, then written 
   assert.equal(third.files.held, true, 'the page says it is clean now that the work is in its file');
   assert.equal(storage.getItem(keptStateKey), null);
   assert.equal(storage.getItem(keptTriesKey), null);
+});
 
-  // Without a data folder it stays in the window, and the close asks.
-  const kept = new MemoryStorage();
-  const { page: ahead } = await startedPage(kept);
+test('work that took the page down twice and no file can take is set aside in the window, which keeps its new work', async () => {
+  const sixty = Array.from({ length: 60 }, (_, i) => i % 12);
+  const cases: { name: string; disk?: () => FakeDisk; room?: number }[] = [
+    { name: 'no data folder' },
+    {
+      name: 'its file can’t be written',
+      disk: () => Object.assign(dataDisk(), { failing: { prefix: '/data/', error: 'No space left on device (os error 28)' } }),
+    },
+    // Room for its text once: it moves out of the place the page's work is kept in.
+    { name: 'room for it once', room: 2000 },
+  ];
+  for (const c of cases) {
+    const storage = new MemoryStorage();
+    const disk = c.disk?.();
+    const { page: ahead } = await startedPage(storage, { disk });
+    ahead.engine.load(docOf(sixty));
+    ahead.files.currentPath = '/tabs/riff.brindlet';
+    ahead.engine.key(fret('Digit5'));
+    ahead.flows.keepWork!();
+    const work = storage.getItem(keptFileKey)!;
+    storage.setItem(keptTriesKey, '2');
+    if (c.room) storage.quota = [...storage.items].reduce((n, [k, v]) => n + k.length + v.length, c.room);
+
+    const { page: stuck, restored } = await startedPage(storage, { disk });
+    assert.equal(restored, true, c.name);
+    assert.equal(stuck.engine.entryCount, 0, `${c.name}: not shown again`);
+    assert.equal(stuck.engine.dirty, true, `${c.name}: the close asks`);
+    assert.deepEqual(stuck.notices, [[heldInWindowNotice]], c.name);
+    assert.equal(storage.getItem(asideKey(1)), work, `${c.name}: set aside`);
+    assert.equal(JSON.parse(storage.getItem(asideStateKey(1))!).path, '/tabs/riff.brindlet', c.name);
+    assert.equal(storage.getItem(keptTriesKey), null, c.name);
+
+    // Ended again before anything changed: the close still asks.
+    const { page: idle } = await startedPage(storage, { disk });
+    assert.equal(idle.engine.entryCount, 0, c.name);
+    assert.equal(idle.engine.dirty, true, `${c.name}: the close still asks`);
+
+    // The new work is kept as any work is, and the work set aside stays.
+    idle.engine.key(fret('Digit7'));
+    idle.flows.keepWork!();
+    const { page: again } = await startedPage(storage, { disk });
+    assert.deepEqual(frets(again.engine), [7], `${c.name}: the new work is back`);
+    assert.equal(again.engine.dirty, true, c.name);
+    assert.equal(again.files.currentPath, null, c.name);
+    assert.deepEqual(again.notices, [[keptNotice]], c.name);
+    assert.equal(storage.getItem(asideKey(1)), work, c.name);
+
+    // New work that takes the page down twice in its turn goes beside it.
+    storage.setItem(keptTriesKey, '2');
+    const { page: twice } = await startedPage(storage, { disk });
+    assert.equal(twice.engine.entryCount, 0, c.name);
+    const second = core.parseDocument(storage.getItem(asideKey(2))!).doc;
+    assert.deepEqual(second.tracks[0].entries.map((e) => e.notes[0]?.fret), [7], `${c.name}: beside it`);
+    assert.equal(storage.getItem(asideKey(1)), work, c.name);
+  }
+});
+
+test('work that took the page down twice stays where it was kept when the storage takes nothing more', async () => {
+  const storage = new MemoryStorage();
+  const { page: ahead } = await startedPage(storage);
   ahead.engine.key(fret('Digit5'));
   ahead.flows.keepWork!();
-  kept.setItem(keptTriesKey, '2');
-  const { page: stuck } = await startedPage(kept);
+  const work = storage.getItem(keptFileKey);
+  storage.setItem(keptTriesKey, '2');
+  storage.refuse = true;
+  const { page: stuck } = await startedPage(storage);
   assert.equal(stuck.engine.entryCount, 0);
-  assert.equal(stuck.engine.dirty, true);
+  assert.equal(stuck.engine.dirty, true, 'the close asks');
   assert.deepEqual(stuck.notices, [[heldInWindowNotice]]);
   stuck.engine.key(fret('Digit7'));
   stuck.flows.keepWork!();
-  const { page: again } = await startedPage(kept, { page: {} });
-  assert.equal(again.engine.entryCount, 0, 'nothing was written over it');
+  assert.equal(storage.getItem(keptFileKey), work, 'nothing was written over it');
+  assert.equal(storage.getItem(asideKey(1)), null);
+
+  // Once the storage takes it, the next start sets it aside.
+  storage.refuse = false;
+  const { page: next } = await startedPage(storage);
+  assert.deepEqual(next.notices, [[heldInWindowNotice]]);
+  assert.equal(storage.getItem(asideKey(1)), work);
 });
 
 test('a burst of keys on a large document keeps its text once, after a pause', async () => {

@@ -8,7 +8,9 @@
 // Nothing is taken out of the storage as it is read, so a page that ends
 // again before anything changed brings the same work back again. A document
 // that takes the page down as it is shown is tried twice; the third start
-// writes it to a file of its own in the data folder instead and says where.
+// writes it to a file of its own in the data folder instead and says where,
+// or, where no file can take it, sets it aside in the storage; either way the
+// window starts afresh and keeps its new work.
 import type { EditorEngine } from '../core/core.ts';
 import { baseName, displayName, fileNameOf } from './names.ts';
 import { failureText, type ShellHost } from './shell-host.ts';
@@ -17,6 +19,12 @@ export const keptStateKey = 'brindlet-kept-state';
 export const keptFileKey = 'brindlet-kept-file';
 // The restores begun and not yet shown.
 export const keptTriesKey = 'brindlet-kept-tries';
+// Work set aside in the storage, under the first number free: its text, and
+// its editing state beside it. Nothing brings it back by itself. The text's
+// key is no longer than the kept text's, so that the text moves into the
+// room it leaves there.
+export const asideKey = (n: number) => `brindlet-aside-${n}`;
+export const asideStateKey = (n: number) => `brindlet-aside-${n}-state`;
 // Up to this many entries the work is kept in the storage at once, inside
 // the refresh that changed it (a fifth of a millisecond); a larger document
 // is kept after a pause that grows with what keeping it costs, so that a
@@ -403,7 +411,7 @@ export function createKeeping(context: KeepingContext): Keeping {
     }
 
     const tries = Number(readStorage(keptTriesKey)) || 0;
-    if (newest && tries >= 2) return held(work, newest.text, from);
+    if (newest && tries >= 2) return held(work, newest.text, newest.source === 'storage', from);
     if (!newest) {
       // The unsaved work is gone, but the window does not claim otherwise.
       engine.dirty = work.dirty === true;
@@ -451,12 +459,48 @@ export function createKeeping(context: KeepingContext): Keeping {
     await context.discardWork(path);
   }
 
+  // Sets work aside in the storage; answers whether it is there (`kept`:
+  // its text is the one the storage keeps for the page).
+  function setAside(work: Partial<EditingState>, text: string, kept: boolean): boolean {
+    const write = (key: string, value: string) => {
+      try {
+        storage().setItem(key, value);
+        return true;
+      } catch {
+        return false;
+      }
+    };
+    const remove = (key: string) => {
+      try {
+        storage().removeItem(key);
+      } catch {
+        // Left as it is.
+      }
+    };
+    let n = 1;
+    while (readStorage(asideKey(n)) !== null || readStorage(asideStateKey(n)) !== null) n += 1;
+    // The small record first: a storage that takes not even that takes
+    // nothing, and nothing is moved.
+    if (!write(asideStateKey(n), JSON.stringify(work))) return false;
+    if (write(asideKey(n), text)) return true;
+    // No room for it twice: the kept text moves, and goes back should it not.
+    if (kept) {
+      remove(keptFileKey);
+      if (write(asideKey(n), text)) return true;
+      write(keptFileKey, text);
+    }
+    remove(asideStateKey(n));
+    return false;
+  }
+
   // Work that took the page down twice as it was shown: written to a file of
-  // its own instead, after which the window starts afresh.
-  async function held(work: Partial<EditingState>, text: string, from: number): Promise<boolean> {
+  // its own instead, or set aside in the storage where no file can take it,
+  // after which the window starts afresh.
+  async function held(work: Partial<EditingState>, text: string, kept: boolean, from: number): Promise<boolean> {
     const file = await hold(work, text);
-    if (file === null) {
-      // Kept in the window, and nothing written over it: the close asks.
+    if (file === null && !setAside(work, text, kept)) {
+      // It stays where it was kept, and nothing is written over it: the
+      // close asks.
       engine.dirty = work.dirty === true;
       refresh([heldInWindowNotice]);
       return true;
@@ -465,11 +509,19 @@ export function createKeeping(context: KeepingContext): Keeping {
       storage().removeItem(keptStateKey);
       storage().removeItem(keptFileKey);
     } catch {
-      // The work is in its file either way.
+      // The work is in its file, or set aside, either way.
     }
     writeTries(0);
-    refresh([heldNotice(file)]);
-    start(from, from, 'nothing');
+    if (file !== null) {
+      refresh([heldNotice(file)]);
+      start(from, from, 'nothing');
+      return true;
+    }
+    // Set aside in this window alone, which loses it when it closes: the
+    // close asks, also after the page ends again before anything changed.
+    engine.dirty = work.dirty === true;
+    refresh([heldInWindowNotice]);
+    start(from, from, 'stale');
     return true;
   }
 
