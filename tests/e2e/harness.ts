@@ -380,19 +380,24 @@ export class Desk {
   // Types a full path into the file dialog that opens next and accepts it;
   // answers the dialog's title. Each key waits until the dialog has taken the
   // ones before it. The name box may be showing completions, which take a
-  // Return; the dialog may also take a while to check the name before it
-  // closes: Return is pressed again when it is still open after a generous
-  // while, and the whole answer given again after three.
+  // Return: a dialog that is still open once it has also taken a later key
+  // (Shift, which types nothing) did not accept, and gets Return again; the
+  // whole answer is given again after three.
   async answerFileDialog(main: string, path: string): Promise<string> {
     const dialog = await this.window('a file dialog', 120000, (w) => w.id !== main);
-    for (let attempt = 0; attempt < 4 && this.visible(dialog.id); attempt++) {
-      await this.press(dialog.id, 'ctrl+a');
-      await this.typeIn(dialog.id, path);
-      for (let press = 0; press < 3 && this.visible(dialog.id); press++) {
-        await this.press(dialog.id, 'Return').catch((e: unknown) => {
-          if (this.visible(dialog.id)) throw e;
-        });
-        await waitFor('the file dialog to close', 20000, () => (this.visible(dialog.id) ? undefined : true)).catch(() => undefined);
+    const open = () => this.visible(dialog.id);
+    // The dialog may close between a look and a key (it may still have been
+    // checking the name an earlier Return gave it).
+    const whileOpen = (keys: Promise<void>) =>
+      keys.catch((e: unknown) => {
+        if (open()) throw e;
+      });
+    for (let attempt = 0; attempt < 4 && open(); attempt++) {
+      await whileOpen(this.press(dialog.id, 'ctrl+a'));
+      if (open()) await whileOpen(this.typeIn(dialog.id, path));
+      for (let press = 0; press < 3 && open(); press++) {
+        await whileOpen(this.press(dialog.id, 'Return'));
+        if (open()) await whileOpen(this.press(dialog.id, 'shift'));
       }
     }
     await this.closes(dialog.id);
