@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   if (!timeAsked &&
       (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "count") != 0 &&
                      std::strcmp(argv[1], "caps") != 0 && std::strcmp(argv[1], "visible") != 0 &&
-                     std::strcmp(argv[1], "usertime") != 0))) {
+                     std::strcmp(argv[1], "usertime") != 0 && std::strcmp(argv[1], "titles") != 0))) {
     std::fprintf(
         stderr,
         "usage: xhelper close|count <pid> | visible|usertime|titles <id> | caps on|off|state | time\n");
