@@ -244,6 +244,37 @@ export class Desk {
     return this.xdo(['getwindowname', id]).catch(() => '');
   }
 
+  // Every title the window shows from now on, as the X server reports each
+  // change, until the window is gone (bounded by `ms`). `stop` ends the
+  // follower by its id and settles once every title it printed is read.
+  followTitles(id: string, ms = 600000): { titles: string[]; stop: () => Promise<void> } {
+    const titles: string[] = [];
+    const child = spawn(xhelper, ['titles', id], {
+      env: { ...process.env, DISPLAY: this.server.display },
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    let text = '';
+    child.stdout!.on('data', (chunk: Buffer) => {
+      text += chunk.toString();
+      const lines = text.split('\n');
+      text = lines.pop()!;
+      titles.push(...lines);
+    });
+    const closed = new Promise<void>((resolve) => child.on('close', () => resolve()));
+    const end = () => {
+      if (child.pid && child.exitCode === null && child.signalCode === null) process.kill(child.pid, 'SIGKILL');
+    };
+    const limit = setTimeout(end, ms);
+    return {
+      titles,
+      stop: async () => {
+        clearTimeout(limit);
+        end();
+        await closed;
+      },
+    };
+  }
+
   visible(id: string): boolean {
     return x(this.server.display, xhelper, ['visible', id]).stdout.trim() === '1';
   }
@@ -253,7 +284,7 @@ export class Desk {
     assert.equal(x(this.server.display, xhelper, ['close', String(this.pid)]).status, 0, 'the close request was sent');
   }
 
-  private alive(): void {
+  alive(): void {
     if (!this.run.alive()) throw new Error(`${this.run.ending()}; stderr:\n${this.run.stderr()}`);
   }
 
@@ -283,6 +314,51 @@ export class Desk {
     await this.xdo(['windowfocus', '--sync', id, ...names.flatMap((name) => ['key', '--clearmodifiers', name])]);
   }
 
+  // The X server's time now, in the stamps of its events.
+  serverTime(): number {
+    return Number(x(this.server.display, xhelper, ['time']).stdout.trim());
+  }
+
+  // The stamp of the last key or button press the window's toolkit took;
+  // 'gone' once the window is.
+  userTime(id: string): number | 'gone' {
+    const answer = x(this.server.display, xhelper, ['usertime', id]).stdout.trim();
+    return answer === 'gone' || answer === '' ? 'gone' : Number(answer);
+  }
+
+  // Waits until the window's toolkit has taken a key pressed at or after
+  // `since` (server time), or the window has gone: the sign that the keys
+  // sent before it reached the dialog, however busy the machine.
+  private async taken(id: string, since: number, what: string): Promise<void> {
+    await waitFor(`${what} to reach the window`, 120000, () => {
+      this.alive();
+      const time = this.userTime(id);
+      return time === 'gone' || time >= since || !this.visible(id) ? true : undefined;
+    });
+  }
+
+  // Keys as `keys` sends them, then waits until the window has taken the last.
+  async press(id: string, ...names: string[]): Promise<void> {
+    if (names.length > 1) await this.keys(id, ...names.slice(0, -1));
+    const since = this.serverTime();
+    await this.keys(id, names[names.length - 1]);
+    await this.taken(id, since, `the key ${names[names.length - 1]}`);
+  }
+
+  // Answers a dialog with a key once it is mapped and has the focus, and
+  // waits for it to close. A key the dialog took without closing (one it
+  // had no use for yet) is pressed again.
+  async answer(id: string, key: string): Promise<void> {
+    for (let attempt = 0; attempt < 3 && this.visible(id); attempt++) {
+      // The window may go away between the look and the key.
+      await this.press(id, key).catch((e: unknown) => {
+        if (this.visible(id)) throw e;
+      });
+      await waitFor(`the dialog to close on ${key}`, 30000, () => (this.visible(id) ? undefined : true)).catch(() => undefined);
+    }
+    await this.closes(id);
+  }
+
   async closes(id: string): Promise<void> {
     await waitFor('the dialog to close', 60000, () => (this.visible(id) ? undefined : true));
   }
@@ -293,20 +369,35 @@ export class Desk {
     await this.xdo(['windowfocus', '--sync', id, 'type', '--delay', '10', text]);
   }
 
+  // As `type`, then waits until the window has taken the last character.
+  async typeIn(id: string, text: string): Promise<void> {
+    if (text.length > 1) await this.type(id, text.slice(0, -1));
+    const since = this.serverTime();
+    await this.type(id, text.slice(-1));
+    await this.taken(id, since, 'the text');
+  }
+
   // Types a full path into the file dialog that opens next and accepts it;
-  // answers the dialog's title. The name box may be showing completions,
-  // which the first Return takes; a dialog that is still being drawn drops
-  // the keys, so the whole answer is given again while the dialog stays.
+  // answers the dialog's title. Each key waits until the dialog has taken the
+  // ones before it. The name box may be showing completions, which take a
+  // Return: a dialog that is still open once it has also taken a later key
+  // (Shift, which types nothing) did not accept, and gets Return again; the
+  // whole answer is given again after three.
   async answerFileDialog(main: string, path: string): Promise<string> {
     const dialog = await this.window('a file dialog', 120000, (w) => w.id !== main);
-    for (let attempt = 0; attempt < 4 && this.visible(dialog.id); attempt++) {
-      await sleep(attempt === 0 ? 800 : 1000);
-      await this.keys(dialog.id, 'ctrl+a');
-      await this.type(dialog.id, path);
-      await sleep(300);
-      for (let press = 0; press < 3 && this.visible(dialog.id); press++) {
-        await this.keys(dialog.id, 'Return');
-        for (let i = 0; i < 15 && this.visible(dialog.id); i++) await sleep(100);
+    const open = () => this.visible(dialog.id);
+    // The dialog may close between a look and a key (it may still have been
+    // checking the name an earlier Return gave it).
+    const whileOpen = (keys: Promise<void>) =>
+      keys.catch((e: unknown) => {
+        if (open()) throw e;
+      });
+    for (let attempt = 0; attempt < 4 && open(); attempt++) {
+      await whileOpen(this.press(dialog.id, 'ctrl+a'));
+      if (open()) await whileOpen(this.typeIn(dialog.id, path));
+      for (let press = 0; press < 3 && open(); press++) {
+        await whileOpen(this.press(dialog.id, 'Return'));
+        if (open()) await whileOpen(this.press(dialog.id, 'shift'));
       }
     }
     await this.closes(dialog.id);

@@ -7,7 +7,7 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { Desk, e2eProgram, programEnv, sleep, startProgram, stopAll, tempFolder, useXServer, waitFor, webProcessOf, x, xhelper } from './harness.ts';
+import { Desk, e2eProgram, programEnv, startProgram, stopAll, tempFolder, useXServer, waitFor, webProcessOf, x, xhelper } from './harness.ts';
 
 const server = useXServer(e2eProgram);
 
@@ -17,17 +17,6 @@ function readJson(path: string): Record<string, unknown> | undefined {
   } catch {
     return undefined;
   }
-}
-
-// Answers a dialog with Escape as a user would, trying again while it stays.
-async function pressEscapeIn(desk: Desk, id: string): Promise<void> {
-  for (let attempt = 0; attempt < 5; attempt++) {
-    // The window may go away between the look and the key.
-    await desk.keys(id, 'Escape').catch(() => undefined);
-    for (let i = 0; i < 20 && desk.visible(id); i++) await sleep(100);
-    if (!desk.visible(id)) return;
-  }
-  throw new Error(`window ${id} did not close on Escape`);
 }
 
 // The test page with its self-test instructions, reporting to `results`.
@@ -65,16 +54,19 @@ test('the page loads the core and alphaTab from the store and every command answ
 
     const desk = startPage({ mode: 'report', dir: files }, results, { XDG_CONFIG_HOME: config });
     const { run } = desk;
-    // print_page opens the web view's print window; close it as a user would.
+    // print_page opens the web view's print window; close it as a user
+    // would, each one that opens until the program ends.
     const printWindows = new Set<string>();
     const closer = (async () => {
-      while (run.alive()) {
-        const found = x(server().display, 'xdotool', ['search', '--onlyvisible', '--name', '^Print$']).stdout.trim();
-        if (found) {
-          printWindows.add(found);
-          await pressEscapeIn(desk, found.split('\n')[0]);
-        }
-        await sleep(250);
+      for (;;) {
+        const found = await desk
+          .window('a print window', 600000, (w) => w.name === 'Print' && !printWindows.has(w.id))
+          .catch(() => undefined);
+        if (!found) return;
+        printWindows.add(found.id);
+        await desk.answer(found.id, 'Escape').catch((e: unknown) => {
+          if (run.alive()) throw e;
+        });
       }
     })();
     const code = await run.exited(600000);
@@ -174,8 +166,14 @@ test('a close with unsaved changes is cancelled and sends one close-requested ea
 
     desk.requestClose();
     await waitFor('the first event', 120000, () => (readJson(results)?.count === 1 ? true : undefined));
-    await sleep(1000);
-    assert.deepEqual(readJson(results), { phase: 'event', count: 1 }, 'exactly one event');
+    // A key pressed after the request reaches the page after every event
+    // that request sent: the page then reports the count so far.
+    await desk.keys((await desk.window('the window', 120000, () => true)).id, 'k');
+    const afterKey = await waitFor('the key after the request', 120000, () => {
+      const r = readJson(results);
+      return r?.phase === 'key' ? r : undefined;
+    });
+    assert.deepEqual(afterKey, { phase: 'key', count: 1 }, 'exactly one event');
     assert.ok(run.alive(), 'the program is still running');
     assert.ok(windowCount(pid) > 0, 'the window is still open');
 
@@ -252,12 +250,12 @@ test('the native dialogs wait for the user while other calls are answered', { ti
     });
     assert.deepEqual(pending, { phase: 'open-pending', title: { ok: null }, caps: { ok: false } });
     const chooser = await desk.window('the open dialog', 10000, (w) => w.name !== 'Title set while a dialog waits');
-    await pressEscapeIn(desk, chooser.id);
+    await desk.answer(chooser.id, 'Escape');
     await waitFor('the cancelled open dialog', 120000, () => (readJson(results)?.phase === 'confirm-pending' ? true : undefined));
     assert.deepEqual(readJson(results), { phase: 'confirm-pending', opened: { ok: null } });
 
     const question = await desk.window('the discard question', 10000, (w) => w.name === 'Unsaved changes');
-    await pressEscapeIn(desk, question.id);
+    await desk.answer(question.id, 'Escape');
     assert.equal(await run.exited(120000), 0, run.stderr());
     assert.deepEqual(readJson(results), { phase: 'done', opened: { ok: null }, discarded: { ok: false } });
   } finally {

@@ -14,7 +14,7 @@ import type { Core } from '../../web/core/core.ts';
 import type { SelfTestReport } from '../../web/shell/selftest.ts';
 import { loadCore } from '../node/load-core.ts';
 import { quietStatus, reportMembers } from '../node/selftest-report.ts';
-import { sleep, startXServer, stopAll, tempFolder, titleEnd, x, xhelper, type XServer } from './harness.ts';
+import { startXServer, stopAll, tempFolder, titleEnd, x, xhelper, type XServer } from './harness.ts';
 import { Lane, outcome, runScript, writeSong, type ScriptRun } from './selftest/program.ts';
 
 const servers: XServer[] = [];
@@ -182,13 +182,14 @@ before(async () => {
   runs.song = lanes[2].run((server) => runScript(server, songScript(song), { timeoutMs: 400000 }));
   runs.blank = lanes[2].run((server) => runScript(server, ' \n\t ', { timeoutMs: 400000 }));
   runs.badToken = lanes[2].run((server) =>
-    runScript(server, '3 Shift+F5 5', {
+    runScript(server, '3 Shift+F5 5 7', {
       watchMs: 0,
       hands: async (desk) => {
         // The run stopped after the 3: the window stays, no report comes,
-        // and what a save writes has the 3 alone.
+        // and what a save writes has the 3 alone. The tokens up to the
+        // last one run in one go, so a run that went on past the bad token
+        // would have entered the 5 before the title showed the 3.
         const main = await desk.titled(`● Untitled${titleEnd}`);
-        await sleep(3000);
         await desk.keys(main.id, 'ctrl+s');
         await desk.answerFileDialog(main.id, join(work.path, 'stopped.brindlet'));
         await desk.titled(`stopped.brindlet${titleEnd}`, 20000);
@@ -200,9 +201,11 @@ before(async () => {
       watchMs: 0,
       hands: async (desk) => {
         const main = await desk.titled(`Untitled${titleEnd}`);
-        await sleep(3000);
         await desk.keys(main.id, '3');
-        await desk.titled(`● Untitled${titleEnd}`, 20000);
+        await desk.titled(`● Untitled${titleEnd}`, 60000);
+        // The recovery copy of the 3 comes a second after it on the page's
+        // own clock: by then a run that reported and quit would have.
+        await desk.recoveryCopy();
       },
     }),
   );
@@ -210,11 +213,13 @@ before(async () => {
   // of the second press still says "on". The lock is left off for the runs
   // after this one whatever happens.
   runs.capsLock = lanes[2].run((server) =>
-    runScript(server, '3 @wait:8000', {
-      timeoutMs: 120000,
+    // The script's wait is a bound far above what the two presses take.
+    runScript(server, '3 @wait:30000', {
+      timeoutMs: 180000,
       hands: async (desk) => {
         const main = await desk.titled(`● Untitled${titleEnd}`);
-        await desk.xdo(['windowfocus', '--sync', main.id, 'sleep', '0.5', 'key', 'Caps_Lock', 'sleep', '0.5', 'key', 'Caps_Lock']);
+        await desk.press(main.id, 'Caps_Lock');
+        await desk.press(main.id, 'Caps_Lock');
       },
     }).finally(() => x(server.display, xhelper, ['caps', 'off'])),
   );

@@ -11,23 +11,25 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { Desk, e2eProgram, program, sleep, startAtHome, stopAll, tempFolder, titleEnd, useXServer } from './harness.ts';
+import { Desk, e2eProgram, program, startAtHome, stopAll, tempFolder, titleEnd, useXServer } from './harness.ts';
 import { runPageSuite } from './page-suite-run.ts';
 
 const server = useXServer(program);
 
+// The question "Unsaved changes" once it shows, the only window beside the
+// main one: its coming is also the sign that the program handled what came
+// before it, so that nothing else was opened by then.
+async function question(desk: Desk, main: string): Promise<string> {
+  const shown = await desk.window('a window beside the main one', 60000, (w) => w.id !== main);
+  assert.equal(shown.name, 'Unsaved changes', 'the question, not another window');
+  assert.deepEqual((await desk.windows()).map((w) => w.id).sort(), [main, shown.id].sort(), 'no other window');
+  return shown.id;
+}
+
 // Answers the unsaved-changes question with a key: Escape and Return give
 // Cancel, which has the focus and is the default; Alt+D is Discard's own key.
 async function answerQuestion(desk: Desk, main: string, key: 'Escape' | 'Return' | 'alt+d'): Promise<void> {
-  const question = await desk.window('the question "Unsaved changes"', 60000, (w) => w.id !== main && w.name === 'Unsaved changes');
-  await sleep(300);
-  await desk.keys(question.id, key);
-  await desk.closes(question.id);
-}
-
-async function onlyWindow(desk: Desk, main: string, what: string): Promise<void> {
-  await sleep(1000);
-  assert.deepEqual((await desk.windows()).map((w) => w.id), [main], what);
+  await desk.answer(await question(desk, main), key);
 }
 
 test('type, save, reopen and close with unsaved work in the real window', { timeout: 240000 }, async () => {
@@ -53,12 +55,13 @@ test('type, save, reopen and close with unsaved work in the real window', { time
     await desk.titled(`● bassline.brindlet${titleEnd}`, 60000);
     await desk.keys(main.id, 'ctrl+o');
     await answerQuestion(desk, main.id, 'Escape');
-    await onlyWindow(desk, main.id, 'no open dialog after Cancel');
-    assert.equal(await desk.title(main.id), `● bassline.brindlet${titleEnd}`);
 
-    // Discard, then open the saved file again.
+    // The next Ctrl+O asks again: no open dialog came after Cancel, and the
+    // work is still unsaved. Discard, then open the saved file again.
     await desk.keys(main.id, 'ctrl+o');
-    await answerQuestion(desk, main.id, 'alt+d');
+    const again = await question(desk, main.id);
+    assert.equal(await desk.title(main.id), `● bassline.brindlet${titleEnd}`);
+    await desk.answer(again, 'alt+d');
     assert.equal(await desk.answerFileDialog(main.id, file), 'Open File', 'the open dialog has the desktop\'s title');
     await desk.titled(`bassline.brindlet${titleEnd}`, 60000);
 
@@ -67,8 +70,7 @@ test('type, save, reopen and close with unsaved work in the real window', { time
     await desk.titled(`● bassline.brindlet${titleEnd}`, 60000);
     desk.requestClose();
     await answerQuestion(desk, main.id, 'Escape');
-    await sleep(1000);
-    assert.ok(run.alive(), 'Cancel keeps the program running');
+    // A second close asks again: Cancel kept the program running.
     desk.requestClose();
     await answerQuestion(desk, main.id, 'alt+d');
     assert.equal(await run.exited(60000), 0, run.stderr());
@@ -90,24 +92,29 @@ test('Return on the unsaved-changes question keeps the document and the window, 
     const unsaved = `● Untitled${titleEnd}`;
     await desk.titled(unsaved, 60000);
 
+    // Each step's question (and at the end the save dialog) comes only once
+    // the program has handled the answer before it: nothing else opened
+    // meanwhile, and the work is still there and unsaved.
     await desk.keys(main.id, 'ctrl+n');
     await answerQuestion(desk, main.id, 'Return');
-    await onlyWindow(desk, main.id, 'nothing else opened');
-    assert.equal(await desk.title(main.id), unsaved, 'no new document: the notes are still there, unsaved');
 
     await desk.keys(main.id, 'ctrl+o');
-    await answerQuestion(desk, main.id, 'Return');
-    await onlyWindow(desk, main.id, 'no open dialog after Return');
-    assert.equal(await desk.title(main.id), unsaved);
+    const open = await question(desk, main.id);
+    assert.equal(await desk.title(main.id), unsaved, 'no new document: the notes are still there, unsaved');
+    await desk.answer(open, 'Return');
 
     desk.requestClose();
-    await answerQuestion(desk, main.id, 'Return');
-    await onlyWindow(desk, main.id, 'the window stays');
+    const close = await question(desk, main.id);
+    assert.equal(await desk.title(main.id), unsaved, 'no open dialog after Return');
+    await desk.answer(close, 'Return');
+
+    // The work is still there to be saved: the save dialog is the only
+    // window beside the main one, which stayed.
+    await desk.keys(main.id, 'ctrl+s');
+    const dialog = await desk.window('the save dialog', 120000, (w) => w.id !== main.id);
+    assert.deepEqual((await desk.windows()).map((w) => w.id).sort(), [main.id, dialog.id].sort(), 'the window stays');
     assert.ok(run.alive(), 'Return keeps the program running');
     assert.equal(await desk.title(main.id), unsaved);
-
-    // The work is still there to be saved.
-    await desk.keys(main.id, 'ctrl+s');
     const file = join(dir.path, 'kept.brindlet');
     await desk.answerFileDialog(main.id, file);
     await desk.titled(`kept.brindlet${titleEnd}`, 60000);

@@ -15,7 +15,7 @@ import { test } from 'node:test';
 
 import type { SelfTestReport } from '../../web/shell/selftest.ts';
 import { loadCore } from '../node/load-core.ts';
-import { Desk, program, sleep, startAtHome, stopAll, tempFolder, titleEnd, useXServer } from './harness.ts';
+import { Desk, program, startAtHome, stopAll, tempFolder, titleEnd, useXServer } from './harness.ts';
 
 const server = useXServer(program);
 
@@ -70,19 +70,19 @@ test('"Reconnect audio" brings back the document, the cursor and the song where 
     await desk.answerFileDialog(main.id, file);
     await desk.titled(`● riff.brindlet${titleEnd}`, 300000);
     const question = await desk.window('the question "Unsaved changes"', 300000, (w) => w.id !== main.id && w.name === 'Unsaved changes');
-    await desk.xdo(['windowfocus', '--sync', question.id, 'sleep', '0.2', 'key', 'Escape']);
-    await desk.closes(question.id);
+    await desk.answer(question.id, 'Escape');
     await desk.type(main.id, 'reconnect audio');
+    const followed = desk.followTitles(main.id);
     await desk.keys(main.id, 'Return');
 
-    const titles: string[] = [];
-    const end = Date.now() + 300000;
-    while (run.alive() && Date.now() < end) {
-      const title = await desk.title(main.id);
-      if (title && title !== titles.at(-1)) titles.push(title);
-      await sleep(50);
+    let code: number | null;
+    try {
+      code = await run.exited(300000);
+    } finally {
+      await followed.stop();
     }
-    assert.equal(await run.exited(5000), 0, run.stderr());
+    assert.equal(code, 0, run.stderr());
+    const titles = followed.titles.filter(Boolean);
     const reloaded = titles.indexOf(`Untitled${titleEnd}`);
     assert.ok(reloaded >= 0, `the page reloaded: ${titles.join(' | ')}`);
     assert.equal(titles.at(-1), `● riff.brindlet${titleEnd}`, 'path and unsaved mark are back');

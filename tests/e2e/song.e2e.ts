@@ -16,7 +16,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { e2eProgram, programEnv, sleep, startProgram, tempFolder, useXServer, waitFor, withSecondTry } from './harness.ts';
+import { e2eProgram, programEnv, startProgram, tempFolder, useXServer, waitFor, withSecondTry } from './harness.ts';
 import { runPageSuite, type SuiteRun } from './page-suite-run.ts';
 import type { SuiteReport } from './page/suite-report.ts';
 
@@ -90,6 +90,8 @@ async function startPulse(dir: string): Promise<Pulse> {
       '--disable-shm=yes',
       '--use-pid-file=no',
       '--log-target=stderr',
+      // Info level, for its word that the start-up is complete.
+      '--log-level=info',
       '-L',
       `module-native-protocol-unix socket=${socket} auth-anonymous=1`,
       '-L',
@@ -98,16 +100,30 @@ async function startPulse(dir: string): Promise<Pulse> {
     { env, stdio: ['ignore', 'ignore', 'pipe'] },
   );
   let log = '';
-  child.stderr!.on('data', (c: Buffer) => (log += c.toString()));
+  // The server says when its start-up is complete (its modules loaded, the
+  // socket listening), or ends; the bound is for one that hangs.
+  const started = await new Promise<boolean>((resolve) => {
+    const limit = setTimeout(() => resolve(false), 120000);
+    child.stderr!.on('data', (c: Buffer) => {
+      log += c.toString();
+      if (log.includes('Daemon startup complete.')) {
+        clearTimeout(limit);
+        resolve(true);
+      }
+    });
+    child.on('exit', () => {
+      clearTimeout(limit);
+      resolve(false);
+    });
+  });
   const server = `unix:${socket}`;
-  const end = Date.now() + 15000;
-  while (spawnSync('pactl', ['info'], { env: { ...env, PULSE_SERVER: server }, timeout: 5000 }).status !== 0) {
-    if (Date.now() > end || child.exitCode !== null) {
-      ended(child);
-      throw new Error(`PulseAudio did not start:\n${log}`);
-    }
-    await sleep(200);
+  if (!started || spawnSync('pactl', ['info'], { env: { ...env, PULSE_SERVER: server }, timeout: 30000 }).status !== 0) {
+    ended(child);
+    throw new Error(`PulseAudio did not start:\n${log}`);
   }
+  // Its log goes on only as far as the test reads it.
+  child.stderr!.removeAllListeners('data');
+  child.stderr!.resume();
   return { server, stop: () => ended(child) };
 }
 
@@ -234,7 +250,7 @@ test('a 440 Hz tone played at 50 % still sounds at 440 Hz in the audio output', 
   }),
 );
 
-test('a new audio device while the song plays rebuilds it, and it plays on', { timeout: 120000 }, async () => {
+test('a new audio device while the song plays rebuilds it, and it plays on', { timeout: 360000 }, async () => {
   const dir = tempFolder();
   const pulse = await startPulse(dir.path);
   try {
@@ -256,21 +272,16 @@ test('a new audio device while the song plays rebuilds it, and it plays on', { t
       }
     };
     // The report is written after each case: the song plays once the first
-    // one is in.
-    await waitFor('the song to play', 60000, () => ((report()?.cases.length ?? 0) >= 1 || !run.alive() ? true : undefined));
-    // The web view may still be taking its first look at the devices when the
-    // song starts, and a device added before that look is no change to it: add
-    // another one every few seconds until the suite has seen one and ended.
-    for (let i = 0; i < 8 && run.alive(); i++) {
-      const added = spawnSync('pactl', ['load-module', 'module-null-sink', `sink_name=added${i}`], {
-        env: { ...process.env, PULSE_SERVER: pulse.server },
-        encoding: 'utf8',
-        timeout: 10000,
-      });
-      assert.equal(added.status, 0, `adding a device: ${added.stderr}`);
-      for (let waited = 0; waited < 4000 && run.alive(); waited += 100) await sleep(100);
-    }
-    assert.equal(await run.exited(60000), 0, run.stderr());
+    // one is in, and the web view has taken its look at the devices (a
+    // device added before that look is no change to it).
+    await waitFor('the song to play', 120000, () => ((report()?.cases.length ?? 0) >= 1 || !run.alive() ? true : undefined));
+    const added = spawnSync('pactl', ['load-module', 'module-null-sink', 'sink_name=added'], {
+      env: { ...process.env, PULSE_SERVER: pulse.server },
+      encoding: 'utf8',
+      timeout: 30000,
+    });
+    assert.equal(added.status, 0, `adding a device: ${added.stderr}`);
+    assert.equal(await run.exited(180000), 0, run.stderr());
     const done = report();
     assert.ok(done?.done && !done.failure, `the suite finished: ${done?.failure ?? ''}`);
     assert.equal(done.cases.length, 2);

@@ -8,13 +8,21 @@
 //   xhelper visible <id>  prints 1 when that window is mapped, else 0
 //   xhelper caps on|off   locks or unlocks Caps Lock
 //   xhelper caps state    prints on or off
+//   xhelper time          prints the server's time now (ms, as in its events)
+//   xhelper titles <id>   prints the window's title, then each new one as
+//                         it is set, a line each, until the window is gone
+//   xhelper usertime <id> prints the time of the last key or button press the
+//                         window's toolkit took (_NET_WM_USER_TIME), 0 when
+//                         it has none, gone when the window is gone
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,16 +76,115 @@ int caps(Display* display, const char* what) {
   return 0;
 }
 
+// The server's time: the stamp of a property change on a window of our own.
+int serverTime(Display* display) {
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display, window, PropertyChangeMask);
+  Atom atom = XInternAtom(display, "XHELPER_TIME", False);
+  XChangeProperty(display, window, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent event;
+  do XWindowEvent(display, window, PropertyChangeMask, &event);
+  while (event.type != PropertyNotify);
+  std::printf("%lu\n", static_cast<unsigned long>(event.xproperty.time));
+  XDestroyWindow(display, window);
+  return 0;
+}
+
+bool gone = false;
+
+// GTK keeps the time on the window that _NET_WM_USER_TIME_WINDOW names when
+// a window manager asks for it, else on the window itself.
+int userTime(Display* display, Window window) {
+  XSetErrorHandler([](Display*, XErrorEvent*) {
+    gone = true;
+    return 0;
+  });
+  auto cardinal = [&](Window w, const char* name, Atom type) -> unsigned long {
+    Atom actual;
+    int format;
+    unsigned long count, after, value = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 1, False, type, &actual, &format,
+                           &count, &after, &data) == Success &&
+        data && count == 1)
+      value = *reinterpret_cast<unsigned long*>(data);
+    if (data) XFree(data);
+    return value;
+  };
+  unsigned long time = cardinal(window, "_NET_WM_USER_TIME", XA_CARDINAL);
+  if (Window other = cardinal(window, "_NET_WM_USER_TIME_WINDOW", XA_WINDOW))
+    time = std::max(time, cardinal(other, "_NET_WM_USER_TIME", XA_CARDINAL));
+  XSync(display, False);
+  if (gone)
+    std::printf("gone\n");
+  else
+    std::printf("%lu\n", time);
+  return 0;
+}
+
+std::string titleOf(Display* display, Window window, Atom name, Atom utf8) {
+  Atom actual;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, name, 0, 4096, False, utf8, &actual, &format, &count, &after,
+                         &data) == Success &&
+      data)
+    title.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return title;
+}
+
+// Follows the title through the server's property events, so that no title
+// is missed however briefly it shows.
+int titles(Display* display, Window window) {
+  XSetErrorHandler([](Display*, XErrorEvent*) {
+    gone = true;
+    return 0;
+  });
+  Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
+  XSync(display, False);
+  if (gone) return 1;
+  std::string last = titleOf(display, window, name, utf8);
+  std::printf("%s\n", last.c_str());
+  std::fflush(stdout);
+  for (;;) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == DestroyNotify) return 0;
+    if (event.type != PropertyNotify || event.xproperty.atom != name) continue;
+    std::string title = titleOf(display, window, name, utf8);
+    if (title == last) continue;
+    last = title;
+    std::printf("%s\n", title.c_str());
+    std::fflush(stdout);
+  }
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "count") != 0 &&
-                    std::strcmp(argv[1], "caps") != 0 && std::strcmp(argv[1], "visible") != 0)) {
-    std::fprintf(stderr, "usage: xhelper close|count <pid> | visible <id> | caps on|off|state\n");
+  bool timeAsked = argc == 2 && std::strcmp(argv[1], "time") == 0;
+  if (!timeAsked &&
+      (argc != 3 || (std::strcmp(argv[1], "close") != 0 && std::strcmp(argv[1], "count") != 0 &&
+                     std::strcmp(argv[1], "caps") != 0 && std::strcmp(argv[1], "visible") != 0 &&
+                     std::strcmp(argv[1], "usertime") != 0 && std::strcmp(argv[1], "titles") != 0))) {
+    std::fprintf(
+        stderr,
+        "usage: xhelper close|count <pid> | visible|usertime|titles <id> | caps on|off|state | time\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
     std::fprintf(stderr, "xhelper: no display\n");
     return 2;
+  }
+  if (std::strcmp(argv[1], "titles") == 0) return titles(display, std::strtoul(argv[2], nullptr, 0));
+  if (timeAsked || std::strcmp(argv[1], "usertime") == 0) {
+    int result = timeAsked ? serverTime(display) : userTime(display, std::strtoul(argv[2], nullptr, 0));
+    XCloseDisplay(display);
+    return result;
   }
   if (std::strcmp(argv[1], "caps") == 0) {
     int result = caps(display, argv[2]);

@@ -7,7 +7,6 @@ import type { Core } from '../core/core.ts';
 import type { AudioState } from '../core/types.ts';
 import {
   cantPlayFormat,
-  durationSettleMs,
   elementTries,
   loadAnswerMs,
   noPlayableAudio,
@@ -148,7 +147,7 @@ async function answerEach(r: Rig, answer: (element: FakeMedia) => void): Promise
   while (tried.at(-1) !== r.last()) {
     tried.push(r.last());
     answer(r.last());
-    mock.timers.tick(durationSettleMs);
+    mock.timers.tick(loadAnswerMs);
     await settle();
   }
   return tried;
@@ -361,17 +360,78 @@ test('a Core Audio file, which this platform cannot decode, is refused before an
   assert.equal(r.player.position(), 4);
 });
 
-test('a duration that comes in just after the metadata is waited for', async () => {
-  const r = rig();
-  const done = r.player.load(new Uint8Array([1]), '/music/take.aac');
-  const element = r.last();
-  element.answer(0);
-  mock.timers.tick(100);
-  element.duration = 5.02;
-  mock.timers.tick(20);
-  assert.equal(await done, 5.02);
-  mock.timers.tick(durationSettleMs);
-  assert.deepEqual(r.revoked, [], 'the song stays loaded');
+// Raw ADTS AAC in WebKitGTK: the metadata comes with a duration of 0, the
+// real one a moment later with no event of its own, and the element's next
+// progress event finds it; on a busy machine that moment comes seconds later.
+test('a duration that comes in after the metadata is taken at the element\'s next event, however late', async (t) => {
+  for (const lateMs of [100, 2500, loadAnswerMs - 1]) {
+    await t.test(`${lateMs} ms after the metadata`, async () => {
+      const r = rig();
+      let outcome: number | string = 'waiting';
+      const done = r.player.load(new Uint8Array([1]), '/music/take.aac').then(
+        (d) => (outcome = d),
+        (e: Error) => (outcome = e.message),
+      );
+      const element = r.last();
+      element.answer(0);
+      element.dispatchEvent(new Event('loadeddata'));
+      element.dispatchEvent(new Event('canplay'));
+      mock.timers.tick(lateMs);
+      await settle();
+      assert.equal(outcome, 'waiting', 'no timer decides that the song has no duration');
+      element.duration = 5.02;
+      element.dispatchEvent(new Event('progress'));
+      await done;
+      assert.equal(outcome, 5.02);
+      mock.timers.tick(loadAnswerMs);
+      assert.deepEqual(r.revoked, [], 'the song stays loaded');
+      r.player.play(1);
+      assert.equal(element.paused, false, 'and plays');
+    });
+  }
+});
+
+test('a stream that reports no duration is refused once the element says its fetch is at rest, or falls silent', async (t) => {
+  // [what, the element's last word, the time that passes before the refusal]
+  const cases: [string, (e: FakeMedia) => void, number][] = [
+    ['stalled', (e) => e.dispatchEvent(new Event('stalled')), 0],
+    ['suspend', (e) => e.dispatchEvent(new Event('suspend')), 0],
+    ['canplaythrough', (e) => e.dispatchEvent(new Event('canplaythrough')), 0],
+    ['progress, then nothing', (e) => e.dispatchEvent(new Event('progress')), loadAnswerMs],
+  ];
+  for (const [what, last, silenceMs] of cases) {
+    await t.test(what, async () => {
+      const r = rig();
+      const first = await playing(r, state(null, null), 4);
+      let outcome = 'waiting';
+      const done = r.player.load(new Uint8Array([1]), '/music/take.aac').catch((e: Error) => (outcome = e.message));
+      const element = r.last();
+      element.answer(0);
+      mock.timers.tick(loadAnswerMs - 1);
+      last(element);
+      if (silenceMs > 0) {
+        mock.timers.tick(silenceMs - 1);
+        await settle();
+        assert.equal(outcome, 'waiting', 'the silence bound runs from the last event');
+        mock.timers.tick(1);
+      }
+      await done;
+      assert.equal(outcome, noPlayableAudio);
+      assert.equal(r.elements.length, 2, 'no second element: the data itself has no duration');
+      assert.equal(element.released, true);
+      assert.deepEqual(r.revoked, ['blob:song-2']);
+      assert.equal(first.paused, false, 'the song before plays on');
+    });
+  }
+  await t.test('a duration learned just before the element comes to rest is taken', async () => {
+    const r = rig();
+    const done = r.player.load(new Uint8Array([1]), '/music/take.aac');
+    const element = r.last();
+    element.answer(0);
+    element.duration = 4.5;
+    element.dispatchEvent(new Event('stalled'));
+    assert.equal(await done, 4.5);
+  });
 });
 
 test('a second load unloads the first song only once it has succeeded', async () => {

@@ -24,9 +24,10 @@ export const cantPlayFormat = "its format can't be played";
 export const noPlayableAudio = 'it has no audio that can be played';
 
 // How long `load` waits for the media element's first answer after its last
-// sign of work (reading or probing the stream). A stream the decoder neither
-// opens nor refuses would otherwise keep the load waiting; a busy machine
-// only makes the signs come later, so they count, not the time since the start.
+// sign of work (reading or probing the stream), and after metadata without a
+// duration for its next word. A stream the decoder neither opens nor refuses
+// would otherwise keep the load waiting; a busy machine only makes the signs
+// come later, so they count, not the time since the start.
 export const loadAnswerMs = 20000;
 const signsOfWork = ['loadstart', 'progress', 'suspend', 'durationchange', 'loadeddata'];
 export const watchStepMs = 10;
@@ -142,56 +143,55 @@ function startPlayback(element: HTMLMediaElement): void {
 }
 
 // Some streams (raw ADTS AAC in WebKitGTK) report their metadata with a
-// duration of 0 and learn the real one a few tens of milliseconds later,
-// without a further event: the duration is watched this long before the
-// song counts as having no audio.
-export const durationSettleMs = 2000;
-const durationPollMs = 20;
+// duration of 0 and learn the real one a little later without an event of
+// its own: the next event the element sends (in WebKitGTK its next progress)
+// finds it. The element's word that its fetch is at rest (stalled, suspend)
+// or that it can play through ends the wait with the duration it has then; an
+// element that falls silent ends it at the silence bound. Either way a
+// duration that is still not positive and finite means no playable audio.
+const durationSigns = ['durationchange', 'loadeddata', 'canplay', 'progress', 'timeupdate', 'waiting'];
+const atRest = ['stalled', 'suspend', 'canplaythrough'];
+const watched = [...new Set([...signsOfWork, ...durationSigns, ...atRest])];
 
 const playableDuration = (d: number) => Number.isFinite(d) && d > 0;
 
-// The element's first answer: its duration once the metadata is in, 'error'
-// when it reports one, or 'silent' when it shows no sign of work for `ms`.
+// The element's first answer: its duration once the metadata is in and the
+// duration is known or the element has said all it will about it, 'error'
+// when it reports one, or 'silent' when it shows no sign of work for `ms`
+// before its metadata.
 function firstAnswer(element: HTMLMediaElement, ms: number): Promise<number | 'error' | 'silent'> {
   return new Promise((resolve) => {
-    let poll: ReturnType<typeof setInterval> | undefined;
-    const done = () => {
+    let metadataIn = false;
+    const done = (answer: number | 'error' | 'silent') => {
       clearTimeout(timer);
-      clearInterval(poll);
       element.removeEventListener('loadedmetadata', metadata);
       element.removeEventListener('error', failed);
-      for (const sign of signsOfWork) element.removeEventListener(sign, working);
+      for (const type of watched) element.removeEventListener(type, heard);
+      resolve(answer);
     };
-    const settle = () => {
-      done();
-      resolve(element.duration);
-    };
-    const metadata = () => {
-      if (playableDuration(element.duration)) return settle();
-      clearTimeout(timer);
-      timer = setTimeout(settle, durationSettleMs);
-      poll = setInterval(() => {
-        if (playableDuration(element.duration)) settle();
-      }, durationPollMs);
-    };
-    const failed = () => {
-      done();
-      resolve('error');
-    };
-    const silent = () => {
-      done();
-      resolve('silent');
-    };
+    const silent = () => done(metadataIn ? element.duration : 'silent');
     let timer = setTimeout(silent, ms);
-    // Until the metadata is in; after it the duration's own bound runs.
-    const working = () => {
-      if (poll !== undefined) return;
+    const rearm = () => {
       clearTimeout(timer);
       timer = setTimeout(silent, ms);
     };
+    const metadata = () => {
+      if (playableDuration(element.duration)) return done(element.duration);
+      metadataIn = true;
+      rearm();
+    };
+    const failed = () => done('error');
+    const heard = (event: Event) => {
+      if (!metadataIn) {
+        if (signsOfWork.includes(event.type)) rearm();
+        return;
+      }
+      if (playableDuration(element.duration) || atRest.includes(event.type)) return done(element.duration);
+      rearm();
+    };
     element.addEventListener('loadedmetadata', metadata);
     element.addEventListener('error', failed);
-    for (const sign of signsOfWork) element.addEventListener(sign, working);
+    for (const type of watched) element.addEventListener(type, heard);
   });
 }
 

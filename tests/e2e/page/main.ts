@@ -282,6 +282,8 @@ async function report(dir: string): Promise<void> {
 }
 
 // Counts "close-requested" events; the second one ends the run with force_quit.
+// With unsaved work a key press reports the count so far: the harness's sign
+// that the window's input after a close request has all been handled.
 async function guard(dirty: boolean): Promise<void> {
   let count = 0;
   listen('close-requested', async () => {
@@ -289,6 +291,7 @@ async function guard(dirty: boolean): Promise<void> {
     await invoke('save_results', { json: JSON.stringify({ phase: 'event', count }) });
     if (count === 2) await invoke('force_quit');
   });
+  if (dirty) window.addEventListener('keydown', () => void invoke('save_results', { json: JSON.stringify({ phase: 'key', count }) }));
   await invoke('set_dirty', { dirty: true });
   if (!dirty) await invoke('set_dirty', { dirty: false });
   await invoke('save_results', { json: JSON.stringify({ phase: 'armed', count }) });

@@ -3,14 +3,31 @@
 // process id, and what the test does beside the script: answering dialogs
 // and typing into the command palette through the X server, as a user would.
 import { spawnSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import type { SelfTestReport } from '../../../web/shell/selftest.ts';
-import { Desk, program, sleep, startAtHome, tempFolder, type XServer } from '../harness.ts';
+import { dataFolderOf, Desk, program, sleep, startAtHome, tempFolder, waitFor, type Run, type XServer } from '../harness.ts';
 
 // The self-test's own handshake beside the desk's keys and dialogs.
 export class ScriptDesk extends Desk {
+  constructor(
+    server: XServer,
+    run: Run,
+    readonly home: string,
+  ) {
+    super(server, run);
+  }
+
+  // Until the program's data folder holds a recovery copy of unsaved work.
+  async recoveryCopy(): Promise<void> {
+    const folder = dataFolderOf(this.home);
+    await waitFor('a recovery copy', 120000, () => {
+      this.alive();
+      return existsSync(folder) && readdirSync(folder).some((name) => name.endsWith('.recovery')) ? true : undefined;
+    });
+  }
+
   // One palette command typed by hand while the script waits. The script
   // opens the palette and then asks for a new document (`Mod+K @cmd:new
   // @wait:…`) on unsaved work: the question that appears says that the
@@ -79,7 +96,7 @@ export async function runScript(server: XServer, script: string, options: Script
     const results = options.results === undefined ? join(temp.path, 'results.json') : options.results;
     const run = startAtHome(server, temp.path, { BRINDLET_SELFTEST: script, BRINDLET_RESULTS: results ?? undefined });
     try {
-      const desk = new ScriptDesk(server, run);
+      const desk = new ScriptDesk(server, run, temp.path);
       let handsDone = false;
       const hands = options.hands
         ? options.hands(desk).then(() => {

@@ -499,6 +499,9 @@ if (devices) {
     await until('the song to play', () => r.player.position() > 1, mediaMs);
     const context = { engine: { audio: state }, songPlayer: r.player } as unknown as SongFlowsContext;
     createSongFlows(context, { mediaDevices: navigator.mediaDevices }).start();
+    // The web view's first look at the devices: a device added before it
+    // ends is no change to it.
+    await navigator.mediaDevices.enumerateDevices();
     playing = { r, at: r.player.position() };
   }, { timeoutMs: 180000 });
   test('a new audio device rebuilds the media element; the song plays on from where it was', async () => {
