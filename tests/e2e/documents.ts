@@ -48,6 +48,5 @@ export async function startedAtHome(
 // Discard button.
 export async function answerUnsaved(desk: Desk, main: string, key: string): Promise<void> {
   const question = await desk.window('the question "Unsaved changes"', 60000, (w) => w.id !== main && w.name === 'Unsaved changes');
-  await desk.xdo(['windowfocus', '--sync', question.id, 'sleep', '0.3', 'key', key]);
-  await desk.closes(question.id);
+  await desk.answer(question.id, key);
 }

@@ -85,8 +85,7 @@ test('work survives the end of the web view’s page process, however often it e
     await desk.keys(main.id, 'ctrl+shift+s');
     const dialog = await desk.window('the save dialog', 60000, (w) => w.id !== main.id);
     await backAs(desk, main.id, `● riff.brindlet${titleEnd}`);
-    await desk.xdo(['windowfocus', '--sync', dialog.id, 'sleep', '0.3', 'key', 'Escape']);
-    await desk.closes(dialog.id);
+    await desk.answer(dialog.id, 'Escape');
     await desk.keys(main.id, 'ctrl+k');
     await backAs(desk, main.id, `● riff.brindlet${titleEnd}`);
     await desk.keys(main.id, 'ctrl+s');
