@@ -34,6 +34,8 @@ export interface ViewDiagnostics {
   countInVolume: number;
   // What a tab start still waits for, or null when none waits.
   startWaitsFor: StartWait | null;
+  // A layout goes on in later tasks (the lines in view are laid out).
+  layingOut: boolean;
 }
 
 export type StartWait = 'render' | 'player' | 'pause' | 'position';
@@ -618,6 +620,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
         metronomeVolume: api.metronomeVolume,
         countInVolume: api.countInVolume,
         startWaitsFor,
+        layingOut: layout().brindletPending ?? false,
       };
     },
   };

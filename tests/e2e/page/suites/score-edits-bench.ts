@@ -1,7 +1,9 @@
 // Figures for the score view (run by tests/e2e/score-edits.bench.ts), in the
 // program's own web view: what each kind of edit costs at 150 and 1,000
-// bars, from the engine key (or palette command) to the score settled and
-// to the next frame drawn, as the shell hands the view every refresh; for
+// bars, from the engine key (or palette command) to the first frame that
+// shows it in view, to the score settled and to the next frame drawn, as the
+// shell hands the view every refresh, and the longest the page was held
+// (so a key waited) after that first frame, while the layout went on; for
 // each, whether the view drew it as an update of the score on screen or as
 // a new score, and how many lines it laid out again. Beside them, in the
 // same run, alphaTab rendering the same score text in full, as every edit
@@ -109,11 +111,34 @@ function show(engine: EditorEngine): void {
 const layoutIds = () => new Set([...page.element.querySelectorAll<HTMLElement & { layoutResultId?: string }>('.at-surface > div')].map((b) => b.layoutResultId));
 
 interface Measured {
+  inView: number;
   settled: number;
   drawn: number;
+  held: number;
   fresh: boolean;
   laidOut: number;
   lines: number;
+}
+
+// The longest the page was held between two of its tasks from now until
+// the answer is asked for: a message to itself, sent again as it arrives,
+// comes between any two tasks, as a key would.
+function watchHeld(): () => number {
+  const channel = new MessageChannel();
+  let last = performance.now();
+  let longest = 0;
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    channel.port2.postMessage(0);
+  };
+  channel.port2.postMessage(0);
+  return () => {
+    channel.port1.onmessage = null;
+    channel.port1.close();
+    return longest;
+  };
 }
 
 async function measure(engine: EditorEngine, actions: Action[]): Promise<Measured> {
@@ -123,12 +148,22 @@ async function measure(engine: EditorEngine, actions: Action[]): Promise<Measure
   const before = layoutIds();
   const start = performance.now();
   applyStep(engine, { kind: 'timed', actions }, 1000, () => show(engine));
-  await page.view.settled();
-  const settled = performance.now() - start;
+  let settled: number | null = null;
+  const settling = page.view.settled().then(() => (settled = performance.now() - start));
+  // The first frame after the lines in view were laid out (while the rest
+  // goes on) or after the score settled.
+  let inView: number | null = null;
+  while (inView === null) {
+    await nextFrame();
+    if (settled !== null || page.view.diagnostics().layingOut) inView = performance.now() - start;
+  }
+  const held = watchHeld();
+  await settling;
+  const longest = held();
   await nextFrame();
   const drawn = performance.now() - start;
   const after = layoutIds();
-  return { settled, drawn, fresh: page.api.score !== score, laidOut: [...after].filter((id) => !before.has(id)).length, lines: after.size };
+  return { inView, settled: settled!, drawn, held: longest, fresh: page.api.score !== score, laidOut: [...after].filter((id) => !before.has(id)).length, lines: after.size };
 }
 
 async function measureResize(): Promise<Measured> {
@@ -140,13 +175,18 @@ async function measureResize(): Promise<Measured> {
   await page.view.settled();
   const settled = performance.now() - start;
   await nextFrame();
-  return { settled, drawn: performance.now() - start, fresh: false, laidOut: 0, lines: 0 };
+  const drawn = performance.now() - start;
+  return { inView: drawn, settled, drawn, held: 0, fresh: false, laidOut: 0, lines: 0 };
 }
 
 function report(name: string, bars: number, runs: Measured[], path?: string): void {
   const last = runs[runs.length - 1];
   path ??= last.fresh ? 'a new score' : `an update, ${median(runs.map((r) => r.laidOut))} of ${last.lines} blocks laid out`;
-  figure(`${name}, ${bars} bars: key → settled / drawn (ms, median of ${runs.length})`, `${ms(median(runs.map((r) => r.settled)))} / ${ms(median(runs.map((r) => r.drawn)))}; ${path}`);
+  const of = (pick: (r: Measured) => number) => ms(median(runs.map(pick)));
+  figure(
+    `${name}, ${bars} bars: key → in view / settled / drawn, and the page held at most, after the frame in view (ms, median of ${runs.length})`,
+    `${of((r) => r.inView)} / ${of((r) => r.settled)} / ${of((r) => r.drawn)}, held ${of((r) => r.held)}; ${path}`,
+  );
 }
 
 for (const bars of [150, 1000]) {
