@@ -259,7 +259,7 @@ const patches = [
 	}`,
     replace: `
 		y = this._layoutAndRenderChordDiagrams(y, -1);
-		this._brindletLayOut(y, this.firstBarIndex, null);
+		this._brindletLayOut(y, this.firstBarIndex, null, renderHints?.brindletLayOutTo);
 	}`,
   },
   {
@@ -369,18 +369,21 @@ const patches = [
 			partials: removedPartials,
 			slurs,
 			next: 0
-		});
+		}, renderHints.brindletLayOutTo);
 		return true;
 	}
 	// Lays out the lines from a bar on (for a partial re-layout, with the
 	// old lines it may keep), then what comes after the last: at once, or
 	// with a budget, the lines up to those in view and the caret's at once
-	// and the rest a slice a task.
-	_brindletLayOut(y, startIndex, kept) {
+	// (where this layout reaches them) and the rest a slice a task. With
+	// \`to\`, the layout ends at that bar as a layout ended midway: the bars
+	// after it are not the score's yet.
+	_brindletLayOut(y, startIndex, kept, to) {
 		const job = {
 			y,
 			bar: startIndex,
 			kept,
+			to: to ?? Infinity,
 			started: false
 		};
 		this._brindletCut = false;
@@ -392,10 +395,11 @@ const patches = [
 		const first = !job.started;
 		job.started = true;
 		const began = budget ? budget.now() : 0;
-		const endBarIndex = this.lastBarIndex;
+		const endBarIndex = Math.min(this.lastBarIndex, job.to);
+		const inReach = budget ? budget.untilBar() <= endBarIndex : false;
 		let lines = 0;
 		while (job.bar <= endBarIndex) {
-			if (budget && lines > 0 && budget.now() - began >= budget.sliceMs && (!first || job.y >= budget.untilY() && job.bar > budget.untilBar())) {
+			if (budget && lines > 0 && budget.now() - began >= budget.sliceMs && (!first || !inReach || job.y >= budget.untilY() && job.bar > budget.untilBar())) {
 				budget.schedule(() => this._brindletResume(job));
 				return;
 			}
@@ -410,6 +414,10 @@ const patches = [
 			if (job.kept) this._brindletPassOldLines(job);
 		}
 		this._brindletJob = null;
+		if (endBarIndex < this.lastBarIndex) {
+			this._brindletCutAt(job);
+			return;
+		}
 		this._brindletForgetOldLines(job.kept);
 		let y = this.layoutAndRenderBottomScoreInfo(job.y);
 		y = this._layoutAndRenderAnnotation(y);
@@ -424,6 +432,9 @@ const patches = [
 	// next partial re-layout goes on from the last of them.
 	_brindletCutJob(job) {
 		this._brindletJob = null;
+		this._brindletCutAt(job);
+	}
+	_brindletCutAt(job) {
 		this._brindletCut = true;
 		// A bar carried over to a line not laid out is not laid out.
 		for (const carried of this._barsFromPreviousSystem) {

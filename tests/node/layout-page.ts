@@ -44,8 +44,13 @@ export class LayoutPage {
   shown: ShownScore | null = null;
   errors: unknown[] = [];
   newLines = 0;
-  // The tasks of a layout that goes on, run when the test says.
+  // The tasks of a layout that goes on (and of the rest of a score read a
+  // piece at a time), run when the test says.
   private tasks: Array<() => void> = [];
+  // Sliced, the last bar a render reads at once, as the view's is.
+  private limit: number | undefined;
+  private renders = 0;
+  private rest: (() => void) | null = null;
 
   constructor(
     readonly at: AlphaTab,
@@ -60,6 +65,11 @@ export class LayoutPage {
     this.renderer.preRender.on(() => (this.layout = []));
     this.renderer.partialLayoutFinished.on((args) => this.layout.push(args));
     this.renderer.partialRenderFinished.on((args) => this.drawn.set(args.id, String(args.renderResult)));
+    this.renderer.postRenderFinished.on(() => {
+      const rest = this.rest;
+      this.rest = null;
+      if (rest) this.tasks.push(rest);
+    });
   }
 
   // Shows a score text as an update of the score on screen when `update`
@@ -67,7 +77,17 @@ export class LayoutPage {
   render(tex: string, lineBreaks: readonly number[], update: boolean): UpdateHints | undefined {
     // As the score view does: a layout that goes on ends before the next.
     this.budgeted.brindletStop?.();
-    const prepared = prepareRender(this.at, this.settings, update ? this.shown : null, tex, lineBreaks);
+    const prepared = prepareRender(this.at, this.settings, update ? this.shown : null, tex, lineBreaks, { limit: this.limit });
+    // The rest of a piece comes in a task of its own once the piece's
+    // layout has ended, unless a newer render (which takes it with it)
+    // comes first.
+    const render = ++this.renders;
+    this.rest =
+      prepared.shown.pendingFrom === undefined
+        ? null
+        : () => {
+            if (this.renders === render) this.render(tex, lineBreaks, true);
+          };
     // A kept line keeps its layout (a new id where it was numbered on).
     const kept = new Set(this.layout);
     this.renderer.renderScore(prepared.score, [0], prepared.hints);
@@ -97,11 +117,12 @@ export class LayoutPage {
   // down to `untilY` and past bar `untilBar`, every slice after it one line.
   sliced(untilY = 0, untilBar = 0): void {
     this.budgeted.brindletBudget = { sliceMs: 0, now: () => 0, untilY: () => untilY, untilBar: () => untilBar, schedule: (go) => this.tasks.push(go) };
+    this.limit = untilBar + 2;
   }
 
-  // Whether a layout goes on.
+  // Whether a layout goes on, or the rest of a score read a piece at a time waits.
   get pending(): boolean {
-    return this.budgeted.brindletPending ?? false;
+    return (this.budgeted.brindletPending ?? false) || this.shown?.pendingFrom !== undefined;
   }
 
   // Runs up to `count` of the waiting tasks of a layout that goes on.

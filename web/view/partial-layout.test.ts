@@ -347,3 +347,35 @@ test('a line after a change that cannot be kept as it is (its numbers change siz
     ['undo', key(engine, { code: 'KeyZ', ctrl: true })],
   ]);
 });
+
+test('a change that reaches far is taken a piece at a time: the first piece holds the bars in view, the rest come in later tasks, and the whole draws as a new render does', () => {
+  const cases: Array<[string, (engine: EditorEngine) => void]> = [
+    ['a note inserted in bar 3', (x) => ((x.cursor = 9), x.key({ code: 'KeyI', ctrl: true }), x.key({ code: 'Digit4' }), x.key({ code: 'KeyI', ctrl: true }))],
+    ['a note deleted in bar 3', (x) => ((x.cursor = 10), x.key({ code: 'Backspace' }))],
+    ['a time signature at bar 1', (x) => ((x.cursor = 0), x.runCommand('timeSignature', { time: '3/4' }))],
+    ['a key signature at bar 1', (x) => ((x.cursor = 0), x.runCommand('keySignature', { keySig: 'A' }))],
+  ];
+  for (const [what, edit] of cases) {
+    const engine = engineOf({ platform: 'linux', doc: docOf(barsOf(300)) });
+    const page = new LayoutPage(at);
+    page.sliced(400, 6);
+    let view = engine.viewModel();
+    page.render(view.tex, view.lineBreaks, false);
+    page.runTasks();
+    assert.equal(page.pending, false, `${what}: the new score is whole`);
+    edit(engine);
+    view = engine.viewModel();
+    page.show(view);
+    const pendingFrom = page.shown?.pendingFrom;
+    assert.ok(pendingFrom !== undefined && pendingFrom < 80, `${what}: a first piece of the bars in view (${pendingFrom})`);
+    // A key between two pieces: the newest score takes the rest with it.
+    page.runTasks(2);
+    engine.cursor = 40;
+    engine.key({ code: 'Digit7' });
+    view = engine.viewModel();
+    page.show(view);
+    page.runTasks();
+    assert.equal(page.pending, false, `${what}: every piece taken`);
+    assertSameAsNew(page, view.tex, view.lineBreaks, what);
+  }
+});

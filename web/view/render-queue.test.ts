@@ -15,11 +15,13 @@ function setup(options: { canRender?: boolean; unreadable?: string[]; deferred?:
   let goingOn = false;
   const log: string[] = [];
   const frames: Array<() => void> = [];
+  const tasks: Array<() => void> = [];
   let canRender = options.canRender ?? true;
   let whenReady: (() => void) | undefined;
   let settledCount = 0;
   const queue = new RenderQueue<string>({
     defer: (go) => (options.deferred ? frames.push(go) : go()),
+    later: (go) => tasks.push(go),
     canRender: () => canRender,
     whenCanRender: (go) => (whenReady = go),
     renderModel: (model) => {
@@ -49,6 +51,10 @@ function setup(options: { canRender?: boolean; unreadable?: string[]; deferred?:
     // The next frame comes.
     frame() {
       for (const go of frames.splice(0)) go();
+    },
+    // The next task runs.
+    task() {
+      tasks.shift()?.();
     },
     settledCount: async () => {
       await new Promise((r) => setImmediate(r));
@@ -231,4 +237,27 @@ test("what waits for the score to settle waits for the library's own re-layout a
   t.queue.renderEnded();
   await new Promise((r) => setImmediate(r));
   assert.equal(settled, true);
+});
+
+test('the rest of a score read a piece at a time starts in a task of its own, and settles the render only once it ends', async () => {
+  const t = setup();
+  t.request('a');
+  t.queue.request({ model: 'a', rest: true }, { preempt: false });
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a'], 'not within the end of the piece');
+  assert.equal(t.queue.pending, true);
+  t.task();
+  assert.deepEqual(t.log, ['render a', 'render a']);
+  t.queue.renderEnded();
+  assert.deepEqual(t.log, ['render a', 'render a', 'drawn']);
+  assert.equal(await t.settledCount(), 1);
+  // A key between two pieces is the newest request: it takes the rest with it.
+  t.request('b');
+  t.queue.request({ model: 'b', rest: true }, { preempt: false });
+  t.queue.renderEnded();
+  t.request('c');
+  t.task();
+  t.queue.renderEnded();
+  assert.deepEqual(t.log.slice(3), ['render b', 'render c', 'drawn']);
+  assert.equal(t.queue.pending, false);
 });

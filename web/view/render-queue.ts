@@ -20,11 +20,15 @@
 // pending render is settled only once no layout, ours or the library's own,
 // goes on.
 
-export type RenderRequest<M> = { model: M } | { again: true };
+// A model to render (`rest`: the rest of one rendered a piece at a time,
+// which starts in a task of its own after the piece), or the score again.
+export type RenderRequest<M> = { model: M; rest?: true } | { again: true };
 
 export interface RenderHooks<M> {
   // Runs `go` when a render may start: at once, or at the next frame.
   defer(go: () => void): void;
+  // Runs `go` in a task of its own.
+  later(go: () => void): void;
   // Whether the library can render now (its music font has loaded), and a
   // way to wait until it can.
   canRender(): boolean;
@@ -70,14 +74,16 @@ export class RenderQueue<M> {
     return this.waiting?.promise ?? Promise.resolve();
   }
 
-  request(request: RenderRequest<M>): void {
+  // A request that does not end a layout that goes on (`preempt` false)
+  // waits for it.
+  request(request: RenderRequest<M>, options: { preempt?: boolean } = {}): void {
     this.wait();
     // A new score replaces any waiting request; a render of the same score
     // again is covered by a waiting new score.
     const replaces = (waiting: RenderRequest<M> | null) => 'model' in request || !waiting;
     if (this.busy) {
       if (replaces(this.next)) this.next = request;
-      this.hooks.preempt?.();
+      if (options.preempt ?? true) this.hooks.preempt?.();
       return;
     }
     if (this.scheduled) {
@@ -149,7 +155,16 @@ export class RenderQueue<M> {
       const next = this.next;
       this.next = null;
       if (rendered) this.undrawn = true;
-      this.start(next);
+      if ('rest' in next) {
+        // The page is free between two pieces; a request meanwhile is the
+        // newest, and takes the rest with it.
+        this.busy = true;
+        this.hooks.later(() => {
+          const newest = this.next ?? next;
+          this.next = null;
+          this.start(newest);
+        });
+      } else this.start(next);
       return;
     }
     if (rendered || this.undrawn) this.draw();

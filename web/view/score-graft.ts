@@ -159,10 +159,15 @@ function beatLinksInto(bar: Bar, into: (index: number) => boolean): boolean {
 }
 
 // The part of the new score that `fresh` holds: its bars stand for the new
-// score's bars `from` on; the new score has `count` bars.
+// score's bars `from` on; the new score has `count` bars. A piece (`piece`
+// true) is taken only up to the change's last bar: the bars after it in
+// `rendered` stay as they were for a later piece to take, `fresh` holds
+// bars after it only so that the last ones were read as the whole text
+// reads them, and `count` is the bar count of the score the piece makes.
 export interface Stretch {
   from: number;
   count: number;
+  piece?: boolean;
 }
 
 // Makes `rendered` the new score, taking every bar that differs from
@@ -175,7 +180,9 @@ export interface Stretch {
 // reaches the stretch's edge (read a longer stretch then).
 export function graftChangedBars(model: Model, rendered: Score, fresh: Score, stretch: Stretch, change: ChangedBars): ChangedBars | null {
   const { from, count } = stretch;
-  const to = from + fresh.masterBars.length - 1;
+  const piece = stretch.piece ?? false;
+  if (piece && from + fresh.masterBars.length - 1 < change.last) return null;
+  const to = piece ? change.last : from + fresh.masterBars.length - 1;
   const shift = change.last - change.oldLast;
   if (change.last - change.first + 1 < 0 || change.oldLast - change.first + 1 < 0 || rendered.tracks.length !== fresh.tracks.length) return null;
   if (rendered.masterBars.length + shift !== count || to >= count) return null;
@@ -186,9 +193,10 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
       if (staves[s].bars.length !== fresh.masterBars.length || rendered.tracks[t].staves[s].bars.length !== rendered.masterBars.length) return null;
   }
   // Where the new score's values are known: the stretch less its edges,
-  // which are read without what lies beyond them.
+  // which are read without what lies beyond them (a piece was read with
+  // the bars after its end).
   const keepFrom = from === 0 ? 0 : from + contextBars;
-  const keepTo = to === count - 1 ? to : to - contextBars;
+  const keepTo = to === count - 1 || piece ? to : to - contextBars;
   if (change.first < keepFrom || change.last > keepTo) return null;
   // The old place of a new bar outside the change, and the new place of an old bar.
   const oldIndex = (i: number) => (i < change.first ? i : i - shift);
@@ -213,9 +221,10 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
       break;
     }
   // A bar links to notes up to three bars away: every bar that might link
-  // into what differs must be known.
+  // into what differs must be known (after a piece, the bars of the next
+  // piece are taken with it).
   if (first - contextBars < keepFrom && keepFrom > 0) return null;
-  if (last + contextBars > keepTo && keepTo < count - 1) return null;
+  if (!piece && last + contextBars > keepTo && keepTo < count - 1) return null;
   const oldLast = last - shift;
   for (let t = 0; t < fresh.tracks.length; t++)
     for (let s = 0; s < fresh.tracks[t].staves.length; s++) {
@@ -227,10 +236,11 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
         if (j < from && linksTo(old[j], onwardLinks, (index) => index >= from)) return null;
         if (j >= from && linksTo(old[j], backLinks, (index) => index < from)) return null;
       }
-      for (let j = oldTo - contextBars + 1; j <= oldTo + contextBars; j++) {
-        if (j <= oldTo && linksTo(old[j], onwardLinks, (index) => index > oldTo)) return null;
-        if (j > oldTo && linksTo(old[j], backLinks, (index) => index <= oldTo)) return null;
-      }
+      if (!piece)
+        for (let j = oldTo - contextBars + 1; j <= oldTo + contextBars; j++) {
+          if (j <= oldTo && linksTo(old[j], onwardLinks, (index) => index > oldTo)) return null;
+          if (j > oldTo && linksTo(old[j], backLinks, (index) => index <= oldTo)) return null;
+        }
     }
 
   // Whether each bar's ending is drawn closed at its right: that depends on
@@ -255,11 +265,19 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
     }
   }
 
+  const barOfPart = (x: object): Bar | null =>
+    x instanceof model.Note ? x.beat.voice.bar : x instanceof model.Beat ? x.voice.bar : x instanceof model.Bar ? x : null;
   // A part of the stretch, as it now stands in `rendered` (the same object
   // where it was taken, its twin elsewhere). Indices of the stretch's bars
   // still count from its start here: they are set below.
+  const beyond = (x: object): boolean => {
+    const bar = x instanceof model.MasterBar ? x : barOfPart(x);
+    return bar !== null && from + bar.index > to;
+  };
   const twin = (x: unknown): unknown => {
     if (x === null || typeof x !== 'object') return x;
+    // What lies after a piece is no part of the score yet.
+    if (piece && beyond(x)) return null;
     if (x instanceof model.MasterBar) return rendered.masterBars[from + x.index];
     if (x instanceof model.Bar) return rendered.tracks[x.staff.track.index].staves[x.staff.index].bars[from + x.index];
     if (x instanceof model.Voice) return (twin(x.bar) as Bar).voices[x.index];
@@ -270,8 +288,6 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
   // The bars of the stretch as they now stand, whose parts the stretch knows.
   const inStretch = new Set<Bar>();
   for (const track of rendered.tracks) for (const staff of track.staves) for (let i = from; i <= to; i++) inStretch.add(staff.bars[i]);
-  const barOfPart = (x: object): Bar | null =>
-    x instanceof model.Note ? x.beat.voice.bar : x instanceof model.Beat ? x.voice.bar : x instanceof model.Bar ? x : null;
   // A link the stretch has none of while the bar links beyond the stretch
   // (the beat before its first, the bar after its last, not a bar that went)
   // stays as it is.
@@ -284,7 +300,10 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
       if (now === value) continue;
       if (value === null && now !== null && typeof now === 'object') {
         const bar = barOfPart(now);
-        if (bar !== null && !inStretch.has(bar) && !gone.has(bar)) continue;
+        // A piece's link to a part read after its end goes: that part is no
+        // part of the score (yet).
+        const readAfter = piece && bar !== null && bar.staff.track.score !== rendered;
+        if (!readAfter && bar !== null && !inStretch.has(bar) && !gone.has(bar)) continue;
         if (now instanceof model.MasterBar && !gone.has(now) && (now.index < from || now.index > to)) continue;
       }
       target[key] = value;
@@ -322,14 +341,26 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
       }
     }
   }
+  // A slur that runs on past a piece keeps the notes read after it, for its
+  // labels, until the next piece takes them.
+  const slurTwin = (note: Note) => (twin(note) ?? note) as Note;
   for (const slur of slurs) {
-    slur.originNote = twin(slur.originNote) as Note;
-    slur.destinationNote = twin(slur.destinationNote) as Note;
+    slur.originNote = slurTwin(slur.originNote);
+    slur.destinationNote = slurTwin(slur.destinationNote);
     for (const segment of slur.segments) {
-      segment.fromNote = twin(segment.fromNote) as Note;
-      segment.toNote = twin(segment.toNote) as Note;
+      segment.fromNote = slurTwin(segment.fromNote);
+      segment.toNote = slurTwin(segment.toNote);
     }
   }
+  // After a piece, its last bar is followed by the first bar it left.
+  if (piece)
+    for (const track of rendered.tracks)
+      for (const staff of track.staves) {
+        const lastTaken = staff.bars[to];
+        const next = staff.bars[to + 1] ?? null;
+        lastTaken.nextBar = next;
+        if (next) next.previousBar = lastTaken;
+      }
 
   // Where each bar from the first taken on stands in the whole score, its
   // start as the library's own reading gives it (a pickup bar lasts as long

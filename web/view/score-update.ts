@@ -16,56 +16,95 @@ export interface ScoreModule {
   importer: typeof AlphaTab.importer;
 }
 
-// What the library shows: its score and the text it was made from.
+// What the library shows: its score and the text it was made from. A score
+// taken a piece at a time holds, from `pendingFrom` on, bars of the score
+// before (`parts` says which texts): the next preparation takes them too.
 export interface ShownScore {
   score: Score;
   parts: ScoreTextParts;
   lineBreaks: readonly number[];
+  pendingFrom?: number;
 }
 
 // The library's render hints, with our layout's own: the first bar after the
-// change whose line the re-layout may keep.
+// change whose line the re-layout may keep, and the last bar to lay out
+// (the bars after it are not yet the new score's).
 export interface UpdateHints {
-  firstChangedMasterBar: number;
-  reuseViewport: true;
+  firstChangedMasterBar?: number;
+  reuseViewport?: true;
   brindletUnchangedFrom?: number;
+  brindletLayOutTo?: number;
 }
 
 export interface PreparedRender {
   score: Score;
-  // Present for an update of the score on screen; a new score has none.
+  // Present for an update of the score on screen, or for a new score taken
+  // a piece at a time.
   hints?: UpdateHints;
   shown: ShownScore;
 }
 
+export interface PrepareOptions {
+  // The last bar that must be the new score's now (the bars in view and the
+  // caret's): a change that reaches well past it is taken a piece at a
+  // time, each piece at least `pieceBars` bars from where it begins, and
+  // the rest by the next preparation of the same text. Without it, all at
+  // once.
+  limit?: number;
+}
+
+export const pieceBars = 48;
+
 // The score to render for `tex` and `lineBreaks`: an update of `shown` when
-// it may be one (the same header, the library still holding that score),
-// else the new score. An update reads only a stretch of the new score text
-// around the changed bars, longer where a slur or a tie runs over its edge.
-// Throws when the text cannot be read.
+// it may be one (the same header but for the tempo, the library still
+// holding that score), else the new score. An update reads only a stretch
+// of the new score text around the changed bars, longer where a slur or a
+// tie runs over its edge. Throws when the text cannot be read.
 export function prepareRender(
   at: ScoreModule,
   settings: AlphaTab.Settings,
   shown: ShownScore | null,
   tex: string,
   lineBreaks: readonly number[],
+  options: PrepareOptions = {},
 ): PreparedRender {
   const parts = scoreTextParts(tex);
+  const count = parts.bars.length;
+  const { limit } = options;
+  const pieceEnd = (first: number) => (limit === undefined ? Infinity : Math.max(limit + contextBars, first + pieceBars));
   const asNew = (): PreparedRender => {
-    const score = readScore(at, settings, tex, lineBreaks);
-    return { score, shown: { score, parts, lineBreaks } };
+    const end = pieceEnd(0);
+    if (end + 2 * contextBars >= count - 1) {
+      const score = readScore(at, settings, tex, lineBreaks);
+      return { score, shown: { score, parts, lineBreaks } };
+    }
+    // The first bars, read without the rest: the last of them may lack
+    // what the bars after them give (a tie's other end), so the next piece
+    // takes them again.
+    const breaks = lineBreaks.filter((b) => b <= end);
+    const score = readScore(at, settings, barsText(parts, 0, end + 1), breaks);
+    const pieceParts = { header: parts.header, bars: parts.bars.slice(0, end + 1) };
+    return {
+      score,
+      hints: { brindletLayOutTo: end - contextBars },
+      shown: { score, parts: pieceParts, lineBreaks: breaks, pendingFrom: end + 1 - contextBars },
+    };
   };
   if (!shown || withoutTempo(shown.parts.header) !== withoutTempo(parts.header)) return asNew();
   let change = changedBars(shown.parts.bars, parts.bars, shown.lineBreaks, lineBreaks);
   // The score's tempo is the first bar's (its tempo automation): a change
   // of it is a change of that bar.
   if (shown.parts.header !== parts.header) change = change ? { ...change, first: 0 } : { first: 0, last: 0, oldLast: 0 };
+  // What a piece left is taken now.
+  const pending = shown.pendingFrom;
+  if (pending !== undefined) change = { first: Math.min(change?.first ?? pending, pending), last: count - 1, oldLast: shown.parts.bars.length - 1 };
   if (change === null) return asNew();
-  const count = parts.bars.length;
+  const end = pieceEnd(change.first);
   let taken: ChangedBars | null = null;
   for (let around = 2 * contextBars; taken === null; around *= 4) {
     const from = Math.max(0, change.first - around);
     const to = Math.min(count - 1, Math.max(change.first, change.last) + around);
+    if (to > end + 2 * contextBars) return asPiece(at, settings, shown, parts, lineBreaks, change, end);
     const whole = from === 0 && to === count - 1;
     const fresh = readScore(at, settings, whole ? tex : barsText(parts, from, to - from + 1), []);
     taken = graftChangedBars(at.model, shown.score, fresh, { from, count }, change);
@@ -83,8 +122,42 @@ export function prepareRender(
   return { score: shown.score, hints, shown: { score: shown.score, parts, lineBreaks } };
 }
 
+// The change taken up to bar `end` only: the bars after it stay those of the
+// score on screen (for insertions and deletions, the change's last bars),
+// and are laid out once a later piece has taken them; the layout stops short
+// of them, where nothing it draws reaches them.
+function asPiece(
+  at: ScoreModule,
+  settings: AlphaTab.Settings,
+  shown: ShownScore,
+  parts: ScoreTextParts,
+  lineBreaks: readonly number[],
+  change: ChangedBars,
+  end: number,
+): PreparedRender {
+  const oldBars = shown.parts.bars;
+  const oldEnd = Math.min(end, change.oldLast);
+  const shift = end - oldEnd;
+  const bars = [...parts.bars.slice(0, end + 1), ...oldBars.slice(oldEnd + 1)];
+  const breaks = [...lineBreaks.filter((b) => b <= end), ...shown.lineBreaks.filter((b) => b > oldEnd + 1).map((b) => b + shift)];
+  const readTo = Math.min(parts.bars.length - 1, end + contextBars);
+  for (let around = 2 * contextBars; ; around *= 4) {
+    const from = Math.max(0, change.first - around);
+    const fresh = readScore(at, settings, barsText(parts, from, readTo - from + 1), []);
+    const taken = graftChangedBars(at.model, shown.score, fresh, { from, count: bars.length, piece: true }, { first: change.first, last: end, oldLast: oldEnd });
+    if (taken) {
+      shown.score.tracks[0].lineBreaks = breaks.length > 0 ? new Set(breaks) : undefined;
+      return {
+        score: shown.score,
+        hints: { firstChangedMasterBar: Math.max(0, taken.first - 2), reuseViewport: true, brindletLayOutTo: end - contextBars },
+        shown: { score: shown.score, parts: { header: parts.header, bars }, lineBreaks: breaks, pendingFrom: end + 1 },
+      };
+    }
+    if (from === 0) throw new Error('a piece of the score could not be taken');
+  }
+}
+
 // The header lines but the score's tempo.
 function withoutTempo(header: string): string {
   return header.replace(/^\\tempo \d+\n/m, '');
 }
-

@@ -149,6 +149,23 @@ const framePeriodMs = 16;
 // A layout that goes on past the view lays out this long at a time, so
 // that a key or a frame waits at most about this long.
 const layoutSliceMs = 8;
+// How many bars past the bottom of the view the score is read at once.
+const readMargin = 8;
+
+// The last bar of the last line that begins above `y` (the layout's
+// coordinates), or 0.
+function lastBarAbove(lookup: AlphaTab.rendering.BoundsLookup | null, y: number): number {
+  const lines = lookup?.staffSystems ?? [];
+  let low = 0;
+  let high = lines.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (lines[middle].realBounds.y < y) low = middle + 1;
+    else high = middle;
+  }
+  const bars = low > 0 ? lines[low - 1].bars : [];
+  return bars.length > 0 ? bars[bars.length - 1].index : 0;
+}
 
 export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   const surface = document.createElement('div');
@@ -274,13 +291,17 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     untilBar: () => caretBar,
     schedule: nextTask,
   };
-  function aimLayout(): void {
+  // Answers the last bar the score must have read now: the bars down to the
+  // bottom of the view (as the layout on screen has them) and the caret's,
+  // with a margin; the rest of a long change is read a piece at a time.
+  function aimLayout(): number {
     const root = librarySurface(surface);
     const offset = root ? root.getBoundingClientRect().top - scoreElement.getBoundingClientRect().top + scoreElement.scrollTop : 0;
     viewBottom = scoreElement.scrollTop + scoreElement.clientHeight + drawMargin - offset;
     const beats = state.beats;
     caretBar = beats.length > 0 ? beats[Math.min(state.cursor, beats.length - 1)].bar : 0;
     layout().brindletBudget = printing() ? null : budget;
+    return Math.max(lastBarAbove(api.boundsLookup, viewBottom) + readMargin, caretBar + 2);
   }
   // Blocks placed by the layout running now: those after them belong to
   // lines not laid out yet.
@@ -289,11 +310,12 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   api.renderer.partialLayoutFinished.on((args) => {
     if (args.width > 0 || args.height > 0) placed++;
   });
-  // A layout that goes on in later tasks has laid out the lines in view:
-  // they are drawn, and the caret with them; the blocks of old lines below
-  // are emptied until the layout reaches them.
-  function afterFirstSlice(): void {
-    if (!layout().brindletPending) return;
+  // A layout that goes on in later tasks (or a piece of the score, whose
+  // rest comes next) has laid out the lines in view: they are drawn, and
+  // the caret with them; the blocks of old lines below are emptied until
+  // the layout reaches them.
+  function afterFirstSlice(piece = false): void {
+    if (!layout().brindletPending && !piece) return;
     emptyBlocksFrom(surface, placed);
     draw();
     drawBlocks();
@@ -377,6 +399,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   const modelOf = (source: ModelSource) => scoreWindow.view(typeof source === 'function' ? source() : source, state.cursor);
 
   const queue = new RenderQueue<ModelSource>({
+    later: nextTask,
     defer: (go) => {
       if (performance.now() - lastRenderEnd > framePeriodMs) go();
       else nextFrameOrTask(go);
@@ -392,8 +415,9 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       const model = modelOf(source);
       state.beats = model.beats;
       // Only the caret moved since the render was asked for: nothing to
-      // read, but a layout this request ended goes on from where it stood.
-      if (sameRender(model, renderedModel)) {
+      // read, but a layout this request ended goes on from where it stood
+      // (and a score read a piece at a time takes its next piece).
+      if (sameRender(model, renderedModel) && shown?.pendingFrom === undefined) {
         if (layout().brindletCut && shown && api.score === shown.score) {
           aimLayout();
           api.renderScore(shown.score, [0], { firstChangedMasterBar: shown.score.masterBars.length, reuseViewport: true });
@@ -408,17 +432,21 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       // A window that moved is a new score: its bars are numbered anew.
       const firstBar = firstBarOf(model);
       const update = moved || printing() || !shown || api.score !== shown.score || firstBar !== shownFirstBar ? null : shown;
-      const prepared = prepareRender(at, settings, update, model.tex, model.lineBreaks);
+      const limit = aimLayout();
+      const prepared = prepareRender(at, settings, update, model.tex, model.lineBreaks, printing() ? {} : { limit });
       (prepared.score as unknown as { brindletFirstBar: number }).brindletFirstBar = firstBar;
       shownFirstBar = firstBar;
       // The score the library holds is changed in place by an update: if the
       // render fails, the next one must be a new render.
       shown = null;
       scoreVersion++;
-      aimLayout();
+      // A piece: the rest is taken by the render after this one, of the
+      // newest model then (which settles only once the score is whole).
+      const piece = prepared.shown.pendingFrom !== undefined;
+      if (piece) queue.request({ model: source, rest: true }, { preempt: false });
       api.renderScore(prepared.score, [0], prepared.hints);
       if (api.score === prepared.score) shown = prepared.shown;
-      afterFirstSlice();
+      afterFirstSlice(piece);
     },
     renderAgain: () => {
       setLazy(!printing());
