@@ -8,6 +8,7 @@
 // and the largest its heap grew to since the moment before (garbage not
 // yet collected). Figures only; it never fails.
 import { existsSync } from 'node:fs';
+import { loadavg } from 'node:os';
 
 import { CollectorLog } from './collector-log.ts';
 import { e2eProgram, MemorySampler, startXServer, stopAll } from './harness.ts';
@@ -28,6 +29,7 @@ async function main(): Promise<void> {
     const checkpoints = process.env.BRINDLET_MEMORY_CHECKPOINTS?.split(',').map(Number);
     // Longer rests, in seconds: BRINDLET_MEMORY_RESTS=10,60.
     const rests = process.env.BRINDLET_MEMORY_RESTS?.split(',').map(Number);
+    const load = loadavg()[0].toFixed(1);
     const run = await runPageSuite(server, 'memory-bench', {
       // Longer by the longer rests.
       timeoutMs: 560000 + (checkpoints ?? [0, 0, 0, 0]).length * (Math.max(10, ...(rests ?? [])) - 10) * 1000,
@@ -43,7 +45,7 @@ async function main(): Promise<void> {
       console.log(`memory figures not measured: ${run.problem || 'no report'}`);
       return;
     }
-    console.log('web view memory over 20,000 edits (WebKitGTK, Xvfb):');
+    console.log(`web view memory over 20,000 edits (WebKitGTK, Xvfb; load ${load} at the start, ${loadavg()[0].toFixed(1)} at the end):`);
     const resident = new Map<string, number | undefined>();
     let since = 0;
     for (const [name, value] of Object.entries(report.figures)) {
