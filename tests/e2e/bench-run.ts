@@ -5,7 +5,7 @@
 // folder is removed (the web view's processes write into it until they end).
 import { existsSync } from 'node:fs';
 
-import { MemorySampler, startXServer, stopAll, tempFolder, type XServer } from './harness.ts';
+import { MemorySampler, startXServer, stopAll, tempFolder, type Run, type XServer } from './harness.ts';
 import { runPageSuite, type SuiteRun } from './page-suite-run.ts';
 
 export interface Bench {
@@ -37,11 +37,17 @@ export function runBench(what: string, program: string, measure: (bench: Bench) 
 export async function sampledSuite(
   server: XServer,
   suite: string,
-  options: { timeoutMs: number; instructions?: Record<string, unknown> },
+  options: { timeoutMs: number; instructions?: Record<string, unknown>; started?: (program: Run) => void },
 ): Promise<{ run: SuiteRun; sampler: MemorySampler | undefined }> {
   let sampler: MemorySampler | undefined;
   try {
-    const run = await runPageSuite(server, suite, { ...options, started: (program) => (sampler = new MemorySampler(program.child.pid!)) });
+    const run = await runPageSuite(server, suite, {
+      ...options,
+      started: (program) => {
+        sampler = new MemorySampler(program.child.pid!);
+        options.started?.(program);
+      },
+    });
     return { run, sampler };
   } finally {
     sampler?.stop();

@@ -3,18 +3,20 @@
 // view, and takes the picture away again while it is far out of view. The
 // view draws the blocks in view itself, at the end of each layout (so that
 // what the user looks at is complete when the render is settled) and as the
-// score is scrolled, rather than wait for the library to notice.
+// score is scrolled, rather than wait for the library to notice; and lets
+// go of the pictures the library put away for blocks far from the view.
 import type * as AlphaTab from '@coderline/alphatab';
 
 // What the library keeps on a block's element.
 interface Placeholder extends HTMLElement {
   layoutResultId?: string;
   renderedResultId?: string;
-  // 1 asked for, 2 shown, 3 taken away while out of view.
+  // 0 laid out, 1 asked for, 2 shown, 3 taken away while out of view.
   resultState?: number;
   renderedResult?: Element[];
 }
 
+const laidOut = 0;
 const asked = 1;
 const shown = 2;
 const putAway = 3;
@@ -36,14 +38,19 @@ export function isDrawn(block: HTMLElement): boolean {
   return p.layoutResultId !== undefined && p.renderedResultId === p.layoutResultId && p.resultState === shown;
 }
 
+// The part of the library's surface that `scroller` shows, widened by
+// `margin` pixels above and below.
+function shownRange(root: HTMLElement, scroller: HTMLElement, margin: number): [from: number, to: number] {
+  const offset = root.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
+  return [scroller.scrollTop - offset - margin, scroller.scrollTop - offset + scroller.clientHeight + margin];
+}
+
 // Draws every block that lies within `margin` pixels of the part of the
 // surface `scroller` shows, and answers those it drew.
 export function drawBlocksInView(api: AlphaTab.AlphaTabApi, scroller: HTMLElement, margin: number): HTMLElement[] {
   const root = api.canvasElement ? librarySurface(scroller) : null;
   if (!root) return [];
-  const offset = root.getBoundingClientRect().top - scroller.getBoundingClientRect().top + scroller.scrollTop;
-  const from = scroller.scrollTop - offset - margin;
-  const to = scroller.scrollTop - offset + scroller.clientHeight + margin;
+  const [from, to] = shownRange(root, scroller, margin);
   const drawn: HTMLElement[] = [];
   const children = root.children;
   // The blocks stand in order down the page: the first one that reaches into
@@ -99,5 +106,25 @@ export function emptyBlocksFrom(scoreSurface: HTMLElement, first: number): void 
     if (block.firstChild) block.replaceChildren();
     block.renderedResultId = undefined;
     block.renderedResult = undefined;
+  }
+}
+
+// Lets go of the pictures the library put away for blocks farther than
+// `keep` pixels from the part of the surface `scroller` shows: such a block
+// is drawn again from the layout when it comes into view. The library keeps
+// the picture of every block that ever came into view (to show it again at
+// once), so a long session would keep the pictures of all the score's lines.
+export function letGoFarPictures(scroller: HTMLElement, keep: number): void {
+  const root = librarySurface(scroller);
+  if (!root) return;
+  const [from, to] = shownRange(root, scroller, keep);
+  for (const child of root.children) {
+    const block = child as Placeholder;
+    if (block.resultState !== putAway) continue;
+    const [top, bottom] = extent(block);
+    if (bottom >= from && top <= to) continue;
+    block.renderedResult = undefined;
+    block.renderedResultId = undefined;
+    block.resultState = laidOut;
   }
 }

@@ -8,7 +8,7 @@ import type * as AlphaTab from '@coderline/alphatab';
 import type { EntryRange, FingerMark, FingerStack, ScoreViewModel } from '../core/types.ts';
 import { exportGuitarPro, type AlphaTabModule } from '../document/guitar-pro.ts';
 import { restAudioBetweenPlays } from './audio-rest.ts';
-import { clearOldPictures, drawBlocksInView, emptyBlocksFrom, librarySurface } from './blocks.ts';
+import { clearOldPictures, drawBlocksInView, emptyBlocksFrom, letGoFarPictures, librarySurface } from './blocks.ts';
 import { createOverlay, drawOverlay } from './caret.ts';
 import { fingerRoom, placeFingerMarks } from './fingering.ts';
 import { afterFrames, nextFrameOrTask } from './frames.ts';
@@ -145,6 +145,9 @@ function sameRender(a: ScoreViewModel, b: ScoreViewModel | null): boolean {
 // How far above and below the view the blocks are drawn at once: a little
 // of what a scroll brings next is there before it is needed.
 const drawMargin = 200;
+// How far above and below the view a block out of view keeps its picture
+// (farther, it is drawn again when it comes back).
+const keepMargin = 2000;
 const framePeriodMs = 16;
 // A layout that goes on past the view lays out this long at a time, so
 // that a key or a frame waits at most about this long.
@@ -344,12 +347,14 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   function drawBlocks(): void {
     drawBlocksInView(api, scoreElement, drawMargin);
     clearOldPictures(surface);
+    letGoFarPictures(scoreElement, keepMargin);
     placeFingerMarks(surface, fingers, rendered());
   }
 
   // Blocks that came into view since they were last drawn, with their marks.
   function drawNewBlocks(): void {
     if (drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeFingerMarks(surface, fingers, rendered());
+    letGoFarPictures(scoreElement, keepMargin);
   }
 
   // Blocks come into view as the score is scrolled: drawn (at most once a frame) with their marks.

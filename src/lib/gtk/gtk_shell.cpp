@@ -12,6 +12,15 @@
 namespace brindlet {
 
 std::unique_ptr<Shell> openShell(std::string& error) {
+  // The web process's script engine collects once its heap has grown by half
+  // of what its last collection kept, not by up to three times as much: the
+  // page keeps the layout of the whole score (a few hundred MiB for a long
+  // one) and an edit that moves lines lays a share of it out anew, so the
+  // web process grew to six or seven times what the page holds before it
+  // collected (2.4 GiB over 20,000 edits of a score of 1,000 bars, 1.1 GiB
+  // with this). The web process takes the host's environment when it
+  // starts; a value the user set stays.
+  g_setenv("JSC_heapGrowthMaxIncrease", "0.5", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     error = "no display could be opened (is DISPLAY set?)";
     return nullptr;

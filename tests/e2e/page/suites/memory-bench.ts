@@ -93,7 +93,9 @@ function holdings(page: ViewPage, heap: () => number): Record<string, number> {
 }
 
 const pause = (ms: number) => new Promise((r) => setTimeout(r, ms));
-const rest = 10000;
+// The rests after each checkpoint, in seconds from its end (a longer one
+// where the instructions name them).
+const rests = (instructions.rests as number[] | undefined) ?? [10];
 
 test('20,000 edits of 8,000 entries that keep their number', async () => {
   const page = await startViewPage();
@@ -155,9 +157,13 @@ test('20,000 edits of 8,000 entries that keep their number', async () => {
     mark(label);
     // What is held, once the collector has taken what is not: a rest, as a
     // user's pause between keys.
-    await pause(rest);
-    mark(`${label}, ${rest / 1000} s later`);
+    let rested = 0;
+    for (const rest of rests) {
+      await pause((rest - rested) * 1000);
+      rested = rest;
+      mark(`${label}, ${rest} s later`);
+    }
   }
   figure('edits: entries at the end (of the start)', `${engine.entryCount} of ${entries}`);
   engine.dispose();
-}, { timeoutMs: 900000 });
+}, { timeoutMs: 900000 + checkpoints.length * (Math.max(10, ...rests) - 10) * 1000 });
