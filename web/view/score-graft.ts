@@ -52,6 +52,12 @@ const noteLinks = [
 // the score text cuts them where they cross its edge.
 const onwardLinks = ['hammerPullDestination', 'slideTarget', 'effectSlurDestination', 'tieDestination', 'slurDestination', 'letRingDestination', 'palmMuteDestination'] as const;
 const backLinks = ['hammerPullOrigin', 'slideOrigin', 'effectSlurOrigin', 'tieOrigin', 'slurOrigin', 'bendOrigin'] as const;
+// Those a stretch may not cut. A tie may: the bars at a stretch's edges are
+// never taken (only their links are brought up to the new score, and a link
+// the stretch has none of stays), and a tie's notes are read alike whether
+// its other end was read or not; a slur's record, say, would be cut short.
+const uncutOnward = onwardLinks.filter((key) => key !== 'tieDestination');
+const uncutBack = backLinks.filter((key) => key !== 'tieOrigin');
 
 // How far a bar's values reach: a tie's origin is looked for up to three
 // bars back, the next note on a string up to three bars on. A stretch of the
@@ -233,13 +239,13 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
       const old = rendered.tracks[t].staves[s].bars;
       const oldTo = oldIndex(to);
       for (let j = Math.max(0, from - contextBars); j < from + contextBars; j++) {
-        if (j < from && linksTo(old[j], onwardLinks, (index) => index >= from)) return null;
-        if (j >= from && linksTo(old[j], backLinks, (index) => index < from)) return null;
+        if (j < from && linksTo(old[j], uncutOnward, (index) => index >= from)) return null;
+        if (j >= from && linksTo(old[j], uncutBack, (index) => index < from)) return null;
       }
       if (!piece)
         for (let j = oldTo - contextBars + 1; j <= oldTo + contextBars; j++) {
-          if (j <= oldTo && linksTo(old[j], onwardLinks, (index) => index > oldTo)) return null;
-          if (j > oldTo && linksTo(old[j], backLinks, (index) => index <= oldTo)) return null;
+          if (j <= oldTo && linksTo(old[j], uncutOnward, (index) => index > oldTo)) return null;
+          if (j > oldTo && linksTo(old[j], uncutBack, (index) => index <= oldTo)) return null;
         }
     }
 
