@@ -396,12 +396,19 @@ const patches = [
 		job.started = true;
 		const began = budget ? budget.now() : 0;
 		const endBarIndex = Math.min(this.lastBarIndex, job.to);
-		const inReach = budget ? budget.untilBar() <= endBarIndex : false;
+		// Whether this layout lays out lines in view that are not laid out yet.
+		const pastView = () => job.y >= budget.untilY() && job.bar > budget.untilBar();
+		const inReach = budget ? budget.untilBar() <= endBarIndex && !(first && pastView()) : false;
 		let lines = 0;
 		while (job.bar <= endBarIndex) {
-			if (budget && lines > 0 && budget.now() - began >= budget.sliceMs && (!first || !inReach || job.y >= budget.untilY() && job.bar > budget.untilBar())) {
-				budget.schedule(() => this._brindletResume(job));
-				return;
+			if (budget) {
+				// Where this layout does not reach the lines in view, its first
+				// slice comes in a task of its own too.
+				const waits = first && !inReach && lines === 0 || lines > 0 && budget.now() - began >= budget.sliceMs;
+				if (waits && (!first || !inReach || pastView())) {
+					budget.schedule(() => this._brindletResume(job));
+					return;
+				}
 			}
 			lines++;
 			const system = this._createStaffSystem(job.bar, endBarIndex);
@@ -682,6 +689,46 @@ const patches = [
 	* @param bounds The staff system bounds to add.
 	*/
 	addStaffSystem(bounds) {`,
+  },
+  {
+    // A layout ended before the score's end (a piece of the score, or ended
+    // by the next render) leaves the blocks after its last line where they
+    // are: the next layout places its lines into them, instead of every
+    // piece taking hundreds of blocks out of the page and the next putting
+    // them back.
+    name: 'blocks after a layout ended midway',
+    find: `
+		if (!renderResult) while (canvasElement.childElementCount > this._totalResultCount) {`,
+    replace: `
+		const renderer = this._api.renderer;
+		if (!renderResult && (renderer.instance ?? renderer).brindletCut) return;
+		if (!renderResult) while (canvasElement.childElementCount > this._totalResultCount) {`,
+  },
+  {
+    // A block placed again where it stands (every line before a change and
+    // every kept line, at every edit) is left as it is: writing its place
+    // again costs the page a new style for every line of the score.
+    name: 'blocks placed where they stand',
+    find: `
+			placeholder.style.zIndex = "1";
+			placeholder.style.position = "absolute";
+			placeholder.style.left = \`\${renderResult.x}px\`;
+			placeholder.style.top = \`\${renderResult.y}px\`;
+			placeholder.style.width = \`\${renderResult.width}px\`;
+			placeholder.style.height = \`\${renderResult.height}px\`;
+			placeholder.style.display = "inline-block";`,
+    replace: `
+			const place = placeholder.style;
+			const set = (name, value) => {
+				if (place[name] !== value) place[name] = value;
+			};
+			set("zIndex", "1");
+			set("position", "absolute");
+			set("left", \`\${renderResult.x}px\`);
+			set("top", \`\${renderResult.y}px\`);
+			set("width", \`\${renderResult.width}px\`);
+			set("height", \`\${renderResult.height}px\`);
+			set("display", "inline-block");`,
   },
   {
     // A block registered again with the same picture (a line that a partial

@@ -371,6 +371,8 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
   // Where each bar from the first taken on stands in the whole score, its
   // start as the library's own reading gives it (a pickup bar lasts as long
   // as its notes).
+  // Past the bars taken, with no bars come or gone, a bar that starts where
+  // it did is followed by bars that do too.
   const masterBars = rendered.masterBars;
   for (let i = first; i < masterBars.length; i++) {
     const mb = masterBars[i];
@@ -379,7 +381,9 @@ export function graftChangedBars(model: Model, rendered: Score, fresh: Score, st
     mb.previousMasterBar = previous;
     if (previous) previous.nextMasterBar = mb;
     if (i === masterBars.length - 1) mb.nextMasterBar = null;
-    mb.start = previous ? previous.start + previous.calculateDuration() : 0;
+    const start = previous ? previous.start + previous.calculateDuration() : 0;
+    if (shift === 0 && i > last && start === mb.start) break;
+    mb.start = start;
   }
   for (const track of rendered.tracks)
     for (const staff of track.staves) {

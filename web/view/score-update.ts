@@ -53,7 +53,7 @@ export interface PrepareOptions {
   limit?: number;
 }
 
-export const pieceBars = 48;
+export const pieceBars = 32;
 
 // The score to render for `tex` and `lineBreaks`: an update of `shown` when
 // it may be one (the same header but for the tempo, the library still

@@ -151,7 +151,7 @@ const keepMargin = 2000;
 const framePeriodMs = 16;
 // A layout that goes on past the view lays out this long at a time, so
 // that a key or a frame waits at most about this long.
-const layoutSliceMs = 8;
+const layoutSliceMs = 4;
 // How many bars past the bottom of the view the score is read at once.
 const readMargin = 8;
 
@@ -343,18 +343,20 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   }
 
   // The blocks in view drawn now, with their finger marks; the others lose
-  // pictures of an earlier layout.
+  // pictures of an earlier layout. Pictures far away are let go first, while
+  // the page's layout measured for the blocks in view still holds (after a
+  // block is drawn, the next measure lays the page out again).
   function drawBlocks(): void {
+    letGoFarPictures(scoreElement, keepMargin);
     drawBlocksInView(api, scoreElement, drawMargin);
     clearOldPictures(surface);
-    letGoFarPictures(scoreElement, keepMargin);
     placeFingerMarks(surface, fingers, rendered());
   }
 
   // Blocks that came into view since they were last drawn, with their marks.
   function drawNewBlocks(): void {
-    if (drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeFingerMarks(surface, fingers, rendered());
     letGoFarPictures(scoreElement, keepMargin);
+    if (drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeFingerMarks(surface, fingers, rendered());
   }
 
   // Blocks come into view as the score is scrolled: drawn (at most once a frame) with their marks.
