@@ -17,6 +17,13 @@ export const gtkTests = join(buildDir, 'src/gtk_tests');
 // What the program's window titles end with.
 export const titleEnd = ' — Brindlet';
 
+// Ends a child by its process id when it still runs. A child that ended the
+// moment before is no fault: the kill of a process already gone is ignored,
+// where process.kill throws ESRCH.
+export function endChild(child: ChildProcess, signal: NodeJS.Signals = 'SIGKILL'): void {
+  if (child.pid && child.exitCode === null && child.signalCode === null) child.kill(signal);
+}
+
 export function sleep(ms: number): Promise<void> {
   return new Promise((r) => setTimeout(r, ms));
 }
@@ -45,7 +52,7 @@ export async function startXServer(): Promise<XServer> {
   return {
     display,
     stop() {
-      if (child.pid && child.exitCode === null) process.kill(child.pid, 'SIGTERM');
+      endChild(child, 'SIGTERM');
     },
   };
 }
@@ -109,7 +116,7 @@ export function startProgram(program: string, env: Record<string, string | undef
     ending: () => `the program ended with ${child.signalCode ?? `exit code ${child.exitCode}`}`,
     ended: done,
     stop() {
-      if (child.pid && alive()) process.kill(child.pid, 'SIGKILL');
+      endChild(child);
     },
     async exited(ms: number) {
       let timer: NodeJS.Timeout | undefined;
@@ -117,7 +124,7 @@ export function startProgram(program: string, env: Record<string, string | undef
       const result = await Promise.race([done, timeout]);
       clearTimeout(timer);
       if (result === 'timeout') {
-        if (child.pid) process.kill(child.pid, 'SIGKILL');
+        endChild(child);
         await done;
         throw new Error(`the program did not end within ${ms} ms; stderr:\n${stderr}`);
       }
@@ -261,9 +268,7 @@ export class Desk {
       titles.push(...lines);
     });
     const closed = new Promise<void>((resolve) => child.on('close', () => resolve()));
-    const end = () => {
-      if (child.pid && child.exitCode === null && child.signalCode === null) process.kill(child.pid, 'SIGKILL');
-    };
+    const end = () => endChild(child);
     const limit = setTimeout(end, ms);
     return {
       titles,

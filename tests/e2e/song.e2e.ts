@@ -11,12 +11,12 @@
 //   reports the change, the song's media element is rebuilt and plays on.
 // Every process started here is bounded by a timeout and ended by its id.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { e2eProgram, programEnv, startProgram, tempFolder, useXServer, waitFor, withSecondTry } from './harness.ts';
+import { e2eProgram, endChild, programEnv, startProgram, tempFolder, useXServer, waitFor, withSecondTry } from './harness.ts';
 import { runPageSuite, type SuiteRun } from './page-suite-run.ts';
 import type { SuiteReport } from './page/suite-report.ts';
 
@@ -72,10 +72,6 @@ interface Pulse {
   stop(): void;
 }
 
-function ended(child: ChildProcess): void {
-  if (child.pid && child.exitCode === null && child.signalCode === null) process.kill(child.pid, 'SIGTERM');
-}
-
 // A PulseAudio server of the test's own with one null sink, "out".
 async function startPulse(dir: string): Promise<Pulse> {
   needs('pulseaudio', 'pulseaudio');
@@ -118,13 +114,13 @@ async function startPulse(dir: string): Promise<Pulse> {
   });
   const server = `unix:${socket}`;
   if (!started || spawnSync('pactl', ['info'], { env: { ...env, PULSE_SERVER: server }, timeout: 30000 }).status !== 0) {
-    ended(child);
+    endChild(child, 'SIGTERM');
     throw new Error(`PulseAudio did not start:\n${log}`);
   }
   // Its log goes on only as far as the test reads it.
   child.stderr!.removeAllListeners('data');
   child.stderr!.resume();
-  return { server, stop: () => ended(child) };
+  return { server, stop: () => endChild(child, 'SIGTERM') };
 }
 
 // Records the null sink as 16-bit mono samples at 44.1 kHz until stopped.
@@ -135,12 +131,12 @@ function record(pulse: Pulse): { stop: () => Promise<Int16Array> } {
   });
   const chunks: Buffer[] = [];
   child.stdout!.on('data', (c: Buffer) => chunks.push(c));
-  const limit = setTimeout(() => ended(child), 120000);
+  const limit = setTimeout(() => endChild(child, 'SIGTERM'), 120000);
   return {
     async stop() {
       clearTimeout(limit);
       const done = new Promise((r) => child.on('exit', r));
-      ended(child);
+      endChild(child, 'SIGTERM');
       await done;
       const bytes = Buffer.concat(chunks);
       return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
