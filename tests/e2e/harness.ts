@@ -385,9 +385,11 @@ export class Desk {
   // Types a full path into the file dialog that opens next and accepts it;
   // answers the dialog's title. Each key waits until the dialog has taken the
   // ones before it. The name box may be showing completions, which take a
-  // Return: a dialog that is still open once it has also taken a later key
-  // (Shift, which types nothing) did not accept, and gets Return again; the
-  // whole answer is given again after three.
+  // Return; the dialog may also take a while to check the name and close:
+  // Return is pressed again only when it is still open after a generous
+  // while, and the whole answer given again after three. (A dialog that
+  // took a later key may still be on its way out: keys sent then would
+  // reach the main window as it closes.)
   async answerFileDialog(main: string, path: string): Promise<string> {
     const dialog = await this.window('a file dialog', 120000, (w) => w.id !== main);
     const open = () => this.visible(dialog.id);
@@ -402,7 +404,7 @@ export class Desk {
       if (open()) await whileOpen(this.typeIn(dialog.id, path));
       for (let press = 0; press < 3 && open(); press++) {
         await whileOpen(this.press(dialog.id, 'Return'));
-        if (open()) await whileOpen(this.press(dialog.id, 'shift'));
+        await waitFor('the file dialog to close', 20000, () => (open() ? undefined : true)).catch(() => undefined);
       }
     }
     await this.closes(dialog.id);
