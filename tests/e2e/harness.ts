@@ -389,7 +389,10 @@ export class Desk {
   // Return is pressed again only when it is still open after a generous
   // while, and the whole answer given again after three. (A dialog that
   // took a later key may still be on its way out: keys sent then would
-  // reach the main window as it closes.)
+  // reach the main window as it closes.) Keys that come while the dialog
+  // still builds its name box can lose characters of the path; the dialog
+  // then says it can't find the file in a window of its own, which holds
+  // every key until it is answered: it is answered, and the path typed again.
   async answerFileDialog(main: string, path: string): Promise<string> {
     const dialog = await this.window('a file dialog', 120000, (w) => w.id !== main);
     const open = () => this.visible(dialog.id);
@@ -399,12 +402,19 @@ export class Desk {
       keys.catch((e: unknown) => {
         if (open()) throw e;
       });
+    const complaint = async () => (await this.windows()).find((w) => w.id !== main && w.id !== dialog.id);
     for (let attempt = 0; attempt < 4 && open(); attempt++) {
       await whileOpen(this.press(dialog.id, 'ctrl+a'));
       if (open()) await whileOpen(this.typeIn(dialog.id, path));
       for (let press = 0; press < 3 && open(); press++) {
         await whileOpen(this.press(dialog.id, 'Return'));
-        await waitFor('the file dialog to close', 20000, () => (open() ? undefined : true)).catch(() => undefined);
+        let error: Window | undefined;
+        const end = Date.now() + 20000;
+        while (open() && Date.now() < end && !(error = await complaint())) await sleep(100);
+        if (error) {
+          await this.answer(error.id, 'Return');
+          break;
+        }
       }
     }
     await this.closes(dialog.id);
