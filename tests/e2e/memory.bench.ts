@@ -30,7 +30,9 @@ runBench('memory figures', e2eProgram, async ({ server }) => {
   });
   const report = run.report;
   if (!report) throw new Error(run.problem || 'no report');
-  console.log(`web view memory over 20,000 edits (WebKitGTK, Xvfb; load ${load} at the start, ${loadavg()[0].toFixed(1)} at the end):`);
+  const marks = (checkpoints ?? [2000, 5000, 10000, 20000]).map((n) => n.toLocaleString('en'));
+  const [first, last] = [marks[0], marks[marks.length - 1]];
+  console.log(`web view memory over ${last} edits (WebKitGTK, Xvfb; load ${load} at the start, ${loadavg()[0].toFixed(1)} at the end):`);
   const resident = new Map<string, number | undefined>();
   let since = 0;
   for (const [name, value] of Object.entries(report.figures)) {
@@ -50,9 +52,9 @@ runBench('memory figures', e2eProgram, async ({ server }) => {
     if (heap.largestMiB !== undefined) console.log(`  script heap at most since the moment before (${heap.fullCollections} full collections): ${heap.largestMiB} MiB`);
   }
   for (const later of ['', ...(rests ?? [10]).map((s) => `, ${s} s later`)]) {
-    const from = resident.get(`after 2,000 edits${later}`);
-    const to = resident.get(`after 20,000 edits${later}`);
-    if (from !== undefined && to !== undefined) console.log(`  web view growth from 2,000 to 20,000 edits${later}: ${to - from} MiB`);
+    const from = resident.get(`after ${first} edits${later}`);
+    const to = resident.get(`after ${last} edits${later}`);
+    if (from !== undefined && to !== undefined && first !== last) console.log(`  web view growth from ${first} to ${last} edits${later}: ${to - from} MiB`);
   }
   printRest(run, sampler);
 });

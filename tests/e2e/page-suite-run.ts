@@ -41,6 +41,16 @@ function casesIn(results: string): number {
   }
 }
 
+// The last lines a program wrote to its standard error, without the script
+// engine's account of its collections (a memory bench has it write them).
+function stderrEnd(text: string, lines = 40): string {
+  return text
+    .split('\n')
+    .filter((line) => !/^\[GC<|^GC END|^Requesting GC/.test(line))
+    .slice(-lines)
+    .join('\n');
+}
+
 // Waits for the program to end while its suite moves on. The page bounds
 // each case itself and rewrites its report after every case, so the run is
 // given `quietMs` from its start and again from each case that ends: a busy
@@ -59,7 +69,7 @@ async function endOfSuite(run: Run, results: string, quietMs: number): Promise<n
     } else if (Date.now() >= deadline) {
       run.stop();
       await run.ended;
-      throw new Error(`no case of the suite ended within ${quietMs} ms (${seen} had); stderr:\n${run.stderr()}`);
+      throw new Error(`no case of the suite ended within ${quietMs} ms (${seen} had); the end of its stderr:\n${stderrEnd(run.stderr())}`);
     }
   }
 }

@@ -2,7 +2,8 @@
 // measured in the program's own web view by the page suite
 // score-edits-bench (key → settled and → drawn, update or new score, lines
 // laid out again), beside alphaTab's full render of the same score text in
-// the same run. Figures only; it never fails.
+// the same run. Figures only; it never fails. By hand, some kinds only:
+//   BRINDLET_EDIT_KINDS='in the middle,bar 1' BRINDLET_EDIT_BARS=1000 node --import tsx tests/e2e/score-edits.bench.ts
 import { existsSync } from 'node:fs';
 import { loadavg } from 'node:os';
 
@@ -17,7 +18,9 @@ async function main(): Promise<void> {
   const server = await startXServer();
   try {
     const load = loadavg()[0].toFixed(1);
-    const run = await runPageSuite(server, 'score-edits-bench', { timeoutMs: 900000 });
+    const kinds = process.env.BRINDLET_EDIT_KINDS?.split(',');
+    const bars = process.env.BRINDLET_EDIT_BARS?.split(',').map(Number);
+    const run = await runPageSuite(server, 'score-edits-bench', { timeoutMs: 900000, instructions: { ...(kinds ? { kinds } : {}), ...(bars ? { bars } : {}) } });
     const report = run.report;
     if (!report) {
       console.log(`edit figures not measured: ${run.problem || 'no report'}`);

@@ -36,6 +36,21 @@ export interface ViewDiagnostics {
   startWaitsFor: StartWait | null;
   // A layout goes on in later tasks (the lines in view are laid out).
   layingOut: boolean;
+  // Where the latest render of a new model spent its time, in ms (of a
+  // score read a piece at a time, its first piece; the drawing at its end).
+  renderMs: RenderTimes | null;
+}
+
+// The model built, the score text read and grafted into the score on
+// screen, the library's layout (as far as it went at once), and the
+// drawing of the blocks in view with the caret and the finger marks.
+export interface RenderTimes {
+  model: number;
+  prepare: number;
+  layout: number;
+  draw: number;
+  // Of all of them, the finger marks' placing.
+  marks: number;
 }
 
 export type StartWait = 'render' | 'player' | 'pause' | 'position';
@@ -255,6 +270,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   let renderedModel: ScoreViewModel | null = null;
   let fingers: readonly FingerMark[] = [];
   let renders = 0;
+  let renderMs: RenderTimes | null = null;
   let state: { beats: ScoreViewModel['beats']; cursor: number; selection: EntryRange | null; upper: boolean } = {
     beats: [],
     cursor: 0,
@@ -342,6 +358,15 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     cursorMoved(rect ? { x: rect.x + offsetLeft, y: rect.y + offsetTop, h: rect.h } : null);
   }
 
+  // The finger marks placed on the blocks drawn, the time it took counted
+  // for the render that drew them.
+  let marksMs = 0;
+  function placeMarks(): void {
+    const began = performance.now();
+    placeFingerMarks(surface, fingers, rendered());
+    marksMs += performance.now() - began;
+  }
+
   // The blocks in view drawn now, with their finger marks; the others lose
   // pictures of an earlier layout. Pictures far away are let go first, while
   // the page's layout measured for the blocks in view still holds (after a
@@ -350,13 +375,13 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     letGoFarPictures(scoreElement, keepMargin);
     drawBlocksInView(api, scoreElement, drawMargin);
     clearOldPictures(surface);
-    placeFingerMarks(surface, fingers, rendered());
+    placeMarks();
   }
 
   // Blocks that came into view since they were last drawn, with their marks.
   function drawNewBlocks(): void {
     letGoFarPictures(scoreElement, keepMargin);
-    if (drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeFingerMarks(surface, fingers, rendered());
+    if (drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeMarks();
   }
 
   // Blocks come into view as the score is scrolled: drawn (at most once a frame) with their marks.
@@ -374,7 +399,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   // back their pictures), get their marks then.
   new MutationObserver((changes) => {
     if (changes.some((c) => c.target instanceof HTMLElement && c.target.parentElement?.classList.contains('at-surface') && [...c.addedNodes].some((n) => n instanceof SVGElement)))
-      placeFingerMarks(surface, fingers, rendered());
+      placeMarks();
   }).observe(surface, { childList: true, subtree: true });
 
   // Room for the finger rows: padding above the tab staff and below systems.
@@ -419,6 +444,10 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       });
     },
     renderModel: (source) => {
+      const began = performance.now();
+      // The rest of a score read a piece at a time is no new model.
+      const rest = shown?.pendingFrom !== undefined;
+      if (!rest) marksMs = 0;
       const model = modelOf(source);
       state.beats = model.beats;
       // Only the caret moved since the render was asked for: nothing to
@@ -440,7 +469,9 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       const firstBar = firstBarOf(model);
       const update = moved || printing() || !shown || api.score !== shown.score || firstBar !== shownFirstBar ? null : shown;
       const limit = aimLayout();
+      const built = performance.now();
       const prepared = prepareRender(at, settings, update, model.tex, model.lineBreaks, printing() ? {} : { limit });
+      const read = performance.now();
       (prepared.score as unknown as { brindletFirstBar: number }).brindletFirstBar = firstBar;
       shownFirstBar = firstBar;
       // The score the library holds is changed in place by an update: if the
@@ -452,8 +483,10 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       const piece = prepared.shown.pendingFrom !== undefined;
       if (piece) queue.request({ model: source, rest: true }, { preempt: false });
       api.renderScore(prepared.score, [0], prepared.hints);
+      const laidOut = performance.now();
       if (api.score === prepared.score) shown = prepared.shown;
       afterFirstSlice(piece);
+      if (!rest) renderMs = { model: built - began, prepare: read - built, layout: laidOut - read, draw: performance.now() - laidOut, marks: 0 };
     },
     renderAgain: () => {
       setLazy(!printing());
@@ -469,8 +502,13 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     // The newest request has been drawn by the library, or a re-layout of
     // the score on screen has ended.
     finished: () => {
+      const began = performance.now();
       draw();
       drawBlocks();
+      if (renderMs) {
+        renderMs.draw += performance.now() - began;
+        renderMs.marks = marksMs;
+      }
       setUpPlayerSoon();
       lastRenderEnd = performance.now();
     },
@@ -656,6 +694,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
         countInVolume: api.countInVolume,
         startWaitsFor,
         layingOut: layout().brindletPending ?? false,
+        renderMs,
       };
     },
   };

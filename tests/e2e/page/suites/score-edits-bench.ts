@@ -10,8 +10,9 @@
 // cost before.
 import type { EditorEngine } from '../../../../web/core/core.ts';
 import type { KeyStroke } from '../../../../web/core/types.ts';
+import type { RenderTimes } from '../../../../web/view/score-view.ts';
 import { applyStep, type Action } from '../../../node/edit-steps.ts';
-import { figure, test, until } from '../suite.ts';
+import { figure, instructions, test } from '../suite.ts';
 import { fullRenderer } from '../view/full-render.ts';
 import { bassLine, startViewPage, type ViewPage } from '../view/setup.ts';
 
@@ -111,6 +112,10 @@ function show(engine: EditorEngine): void {
 const layoutIds = () => new Set([...page.element.querySelectorAll<HTMLElement & { layoutResultId?: string }>('.at-surface > div')].map((b) => b.layoutResultId));
 
 interface Measured {
+  // Where the render spent its time (the view's account).
+  parts: RenderTimes | null;
+  // The key's own task, with the render it started.
+  keyTask: number;
   inView: number;
   settled: number;
   drawn: number;
@@ -141,13 +146,29 @@ function watchHeld(): () => number {
   };
 }
 
+// Whether the lines in view are laid out: the bounds of the lines laid out
+// (those of a layout that goes on, from where it began, and those before)
+// reach the bottom of the view.
+function viewLaidOut(): boolean {
+  const root = page.element.querySelector<HTMLElement>('.at-surface');
+  const lines = page.api.boundsLookup?.staffSystems ?? [];
+  if (!root || lines.length === 0) return false;
+  const offset = root.getBoundingClientRect().top - page.element.getBoundingClientRect().top + page.element.scrollTop;
+  const bottom = Math.min(page.element.scrollTop + page.element.clientHeight - offset, root.offsetHeight);
+  const last = lines[lines.length - 1].realBounds;
+  return last.y + last.h >= bottom - 1;
+}
+
 async function measure(engine: EditorEngine, actions: Action[]): Promise<Measured> {
   await nextFrame();
   await nextFrame();
   const score = page.api.score;
   const before = layoutIds();
+  // From the key on, the key's own task (with the render it starts) too.
+  const held = watchHeld();
   const start = performance.now();
   applyStep(engine, { kind: 'timed', actions }, 1000, () => show(engine));
+  const keyTask = performance.now() - start;
   let settled: number | null = null;
   const settling = page.view.settled().then(() => (settled = performance.now() - start));
   // The first frame after the lines in view were laid out (while the rest
@@ -155,41 +176,67 @@ async function measure(engine: EditorEngine, actions: Action[]): Promise<Measure
   let inView: number | null = null;
   while (inView === null) {
     await nextFrame();
-    if (settled !== null || page.view.diagnostics().layingOut) inView = performance.now() - start;
+    if (settled !== null || viewLaidOut()) inView = performance.now() - start;
   }
-  const held = watchHeld();
   await settling;
   const longest = held();
   await nextFrame();
   const drawn = performance.now() - start;
   const after = layoutIds();
-  return { inView, settled: settled!, drawn, held: longest, fresh: page.api.score !== score, laidOut: [...after].filter((id) => !before.has(id)).length, lines: after.size };
+  return {
+    parts: page.view.diagnostics().renderMs,
+    keyTask,
+    inView,
+    settled: settled!,
+    drawn,
+    held: longest,
+    fresh: page.api.score !== score,
+    laidOut: [...after].filter((id) => !before.has(id)).length,
+    lines: after.size,
+  };
 }
 
 async function measureResize(): Promise<Measured> {
   await nextFrame();
   const renders = page.view.diagnostics().renders;
+  const held = watchHeld();
   const start = performance.now();
   page.element.style.width = page.element.style.width === '1130px' ? '1000px' : '1130px';
-  await until('the re-layout at the new width', () => page.view.diagnostics().renders > renders, 120000);
+  let inView: number | null = null;
+  while (page.view.diagnostics().renders === renders || inView === null) {
+    await nextFrame();
+    if (inView === null && page.view.diagnostics().renders > renders) inView = performance.now() - start;
+    if (inView === null && page.view.diagnostics().layingOut && viewLaidOut()) inView = performance.now() - start;
+    if (performance.now() - start > 120000) throw new Error('no re-layout at the new width');
+  }
   await page.view.settled();
   const settled = performance.now() - start;
+  const longest = held();
   await nextFrame();
   const drawn = performance.now() - start;
-  return { inView: drawn, settled, drawn, held: 0, fresh: false, laidOut: 0, lines: 0 };
+  return { parts: null, keyTask: 0, inView, settled, drawn, held: longest, fresh: false, laidOut: 0, lines: 0 };
 }
 
 function report(name: string, bars: number, runs: Measured[], path?: string): void {
   const last = runs[runs.length - 1];
   path ??= last.fresh ? 'a new score' : `an update, ${median(runs.map((r) => r.laidOut))} of ${last.lines} blocks laid out`;
   const of = (pick: (r: Measured) => number) => ms(median(runs.map(pick)));
+  const parts = runs.every((r) => r.parts)
+    ? `; model ${of((r) => r.parts!.model)}, read and graft ${of((r) => r.parts!.prepare)}, layout ${of((r) => r.parts!.layout)}, drawing ${of((r) => r.parts!.draw)} (finger marks ${of((r) => r.parts!.marks)})`
+    : '';
   figure(
-    `${name}, ${bars} bars: key → in view / settled / drawn, and the page held at most, after the frame in view (ms, median of ${runs.length})`,
-    `${of((r) => r.inView)} / ${of((r) => r.settled)} / ${of((r) => r.drawn)}, held ${of((r) => r.held)}; ${path}`,
+    `${name}, ${bars} bars: key → in view / settled / drawn; the key's task, and the page held at most from the key to settled (ms, median of ${runs.length})`,
+    `${of((r) => r.inView)} / ${of((r) => r.settled)} / ${of((r) => r.drawn)}; key ${of((r) => r.keyTask)}, held ${of((r) => r.held)}; ${path}${parts}`,
   );
 }
 
-for (const bars of [150, 1000]) {
+// A quicker look by hand: BRINDLET_EDIT_KINDS names some kinds (parts of
+// their names, comma-separated), BRINDLET_EDIT_BARS the sizes.
+const only = (instructions.kinds as string[] | undefined) ?? [];
+const picked = kinds.filter((k) => only.length === 0 || only.some((part) => k.name.includes(part)));
+const sizes = (instructions.bars as number[] | undefined) ?? [150, 1000];
+
+for (const bars of sizes) {
   test(`each kind of edit at ${bars} bars`, async () => {
     page ??= await startViewPage();
     const reps = 3;
@@ -207,7 +254,7 @@ for (const bars of [150, 1000]) {
     for (let i = 0; i < 3; i++) before.push(await full.render(tex));
     figure(`the old full render, ${bars} bars (ms, median of 3)`, ms(median(before)));
     full.destroy();
-    for (const kind of kinds) {
+    for (const kind of picked) {
       // Every kind starts from the same document and a new engine (its note
       // length and modes as they start), shown as the view shows an opened file.
       const engine = page.core.createEngine({ platform: 'linux' });
