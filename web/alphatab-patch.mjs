@@ -287,14 +287,33 @@ const patches = [
     find: `
 		args.firstMasterBarIndex = system.firstBarIndex;
 		args.lastMasterBarIndex = system.lastBarIndex;
-		system.buildBoundingsLookup(0, 0);`,
+		system.buildBoundingsLookup(0, 0);
+		this.registerPartial(args, (canvas) => {`,
     replace: `
 		args.firstMasterBarIndex = system.firstBarIndex;
 		args.lastMasterBarIndex = system.lastBarIndex;
+		// Told to the page as the line is registered, by the layout that
+		// found it as it was; a later time (a kept line) it shows its own.
+		args.brindletSameAs = system.brindletSameAs;
+		system.brindletSameAs = void 0;
 		const lookup = this.renderer.boundsLookup;
 		const before = lookup.staffSystems.length;
 		system.buildBoundingsLookup(0, 0);
-		system.brindletBounds = lookup.staffSystems.length > before ? lookup.staffSystems[lookup.staffSystems.length - 1] : null;`,
+		system.brindletBounds = lookup.staffSystems.length > before ? lookup.staffSystems[lookup.staffSystems.length - 1] : null;
+		this.registerPartial(args, (canvas) => {`,
+  },
+  {
+    // A line laid out again as it was tells the page so once, as it is
+    // registered: registered again later (kept, numbered on) it is drawn
+    // from its own layout.
+    name: 'a line told as it was, once',
+    find: `
+		this._systemPartialIds.push(args.id);
+		return height;`,
+    replace: `
+		this._systemPartialIds.push(args.id);
+		args.brindletSameAs = void 0;
+		return height;`,
   },
   {
     // A partial re-layout from the line that holds the first changed bar
@@ -363,6 +382,7 @@ const patches = [
 		for (let i = 0; i < systemIndex; i++) this.reregisterPartial(this._systemPartialIds[i]);
 		this._brindletLayOut(y, firstRebuiltBarIndex, {
 			unchangedFrom: renderHints.brindletUnchangedFrom,
+			sameBefore: renderHints.brindletSameBefore,
 			firstRebuilt: firstRebuiltBarIndex,
 			systems: removeSystems,
 			partialIds: removedPartialIds,
@@ -405,7 +425,11 @@ const patches = [
 				// Where this layout does not reach the lines in view, its first
 				// slice comes in a task of its own too.
 				const waits = first && !inReach && lines === 0 || lines > 0 && budget.now() - began >= budget.sliceMs;
-				if (waits && (!first || !inReach || pastView())) {
+				// Lines in view far below the change (a change near the top
+				// of a long score seen at its end) come in slices too, once
+				// the first slice has held the page that long.
+				const overdue = waits && first && budget.firstSliceMs !== void 0 && budget.now() - began >= budget.firstSliceMs;
+				if (waits && (!first || !inReach || pastView() || overdue)) {
 					budget.schedule(() => this._brindletResume(job));
 					return;
 				}
@@ -417,6 +441,7 @@ const patches = [
 			system.y = job.y;
 			job.bar = system.lastBarIndex + 1;
 			this._fitSystem(system);
+			if (job.kept) system.brindletSameAs = this._brindletSamePicture(job.kept, system);
 			job.y += this._paintSystem(system, job.y);
 			if (job.kept) this._brindletPassOldLines(job);
 		}
@@ -467,6 +492,21 @@ const patches = [
 		if (kept.unchangedFrom === void 0 || job.bar < kept.unchangedFrom) return;
 		const old = kept.systems[kept.next];
 		if (old && placeOf(old) === job.bar && !this._brindletSlursReach(job.bar, kept)) this._brindletKeepSystems(job);
+	}
+	// The block of the old line this line draws exactly as it was: the same
+	// bars, none changed, in the same place at the same size. Its block keeps
+	// the picture it shows (a line before the change is laid out again only
+	// to learn that the changed bar still does not fit on it).
+	_brindletSamePicture(kept, system) {
+		if (kept.sameBefore === void 0 || system.lastBarIndex >= kept.sameBefore) return void 0;
+		for (let i = 0; i < kept.systems.length; i++) {
+			const old = kept.systems[i];
+			// What its picture shows: the bars it held then, not where they stand now.
+			const shows = kept.partials[i]?.args;
+			if (!shows || old.firstBarIndex !== shows.firstMasterBarIndex) continue;
+			if (old.y === system.y && shows.firstMasterBarIndex === system.firstBarIndex && shows.lastMasterBarIndex === system.lastBarIndex && Math.floor(old.height) === Math.floor(system.height) && old.width === system.width) return kept.partialIds[i];
+		}
+		return void 0;
 	}
 	_brindletForgetOldLine(system) {
 		system.brindletOld = false;
@@ -732,8 +772,8 @@ const patches = [
   },
   {
     // A block registered again with the same picture (a line that a partial
-    // re-layout kept) keeps the picture it shows instead of being drawn
-    // again when it comes into view.
+    // re-layout kept, or laid out again as it was) keeps the picture it
+    // shows instead of being drawn again when it comes into view.
     name: 'kept blocks keep their pictures',
     find: `
 			placeholder.layoutResultId = renderResult.id;
@@ -741,7 +781,8 @@ const patches = [
 			placeholder.renderedResultId = void 0;
 			placeholder.renderedResult = void 0;`,
     replace: `
-			const samePicture = renderResult.reuseViewport && placeholder.layoutResultId === renderResult.id && placeholder.renderedResultId === renderResult.id;
+			const samePicture = renderResult.reuseViewport && placeholder.renderedResultId !== void 0 && (placeholder.layoutResultId === renderResult.id && placeholder.renderedResultId === renderResult.id || renderResult.brindletSameAs !== void 0 && placeholder.renderedResultId === renderResult.brindletSameAs);
+			if (samePicture) placeholder.renderedResultId = renderResult.id;
 			placeholder.layoutResultId = renderResult.id;
 			if (!samePicture) {
 				placeholder.resultState = 0;

@@ -63,7 +63,12 @@ export class LayoutPage {
     this.renderer.width = width;
     this.renderer.error.on((error) => this.errors.push(error));
     this.renderer.preRender.on(() => (this.layout = []));
-    this.renderer.partialLayoutFinished.on((args) => this.layout.push(args));
+    this.renderer.partialLayoutFinished.on((args) => {
+      this.layout.push(args);
+      // A line laid out again as it was keeps the picture its block shows, as on the page.
+      const same = (args as { brindletSameAs?: string }).brindletSameAs;
+      if (same !== undefined && this.drawn.has(same)) this.drawn.set(args.id, this.drawn.get(same)!);
+    });
     this.renderer.partialRenderFinished.on((args) => this.drawn.set(args.id, String(args.renderResult)));
     this.renderer.postRenderFinished.on(() => {
       const rest = this.rest;

@@ -45,7 +45,7 @@ const step = (kind: string, ...actions: EditStep['actions']): EditStep => ({ kin
 const rows = (...list: Array<[number | null, number, number]>) => list.map(([string, fret, length]) => e(length, string === null ? [] : [n(string, fret)]));
 const marked = (entry: TabEntry, marks: TabEntry['marks']): TabEntry => ({ ...entry, marks });
 
-const cases: Array<[what: string, text: () => string, steps: EditStep[]]> = [
+const cases: Array<[what: string, text: () => string, steps: EditStep[], options?: { sliced: boolean }]> = [
   ['a key signature from bar 2 of six, in force to the end', () => textOf(notes(24, 4)), [step('key', caret(4), command('keySignature', { keySig: 'A' }))]],
   ['a time signature of the same length from bar 2 (8/8)', () => textOf(notes(36, 4)), [step('time', caret(4), command('timeSignature', { time: '8/8' }))]],
   ['a time signature of the same length from bar 2 (2/2)', () => textOf(notes(36, 4)), [step('time', caret(4), command('timeSignature', { time: '2/2' }))]],
@@ -89,10 +89,17 @@ const cases: Array<[what: string, text: () => string, steps: EditStep[]]> = [
       e(32, [n(0, 5, ['palmMute'], { tied: true })]), marked(e(32, [n(0, 4, ['palmMute'])]), { change: { keySignature: 7 } }),
     ], { timeSignature: [1, 4] }),
     [step('note', caret(5), keys({ code: 'Digit2' }))]],
+  // A line laid out again as it was keeps the picture its block shows;
+  // kept and numbered on by a later edit, it is drawn anew (it showed the
+  // numbers of the bars it held two edits before). Laid out a line a task.
+  ['a line laid out again as it was, then kept and numbered on',
+    () => textOf(JSON.parse('[{"notes": [{"string": 2, "fret": 1, "tech": []}], "duration": 4}, {"notes": [{"string": 1, "fret": 3, "tech": []}], "duration": 4}, {"notes": [{"string": 0, "fret": 0, "tech": []}], "duration": 4}, {"notes": [{"string": 1, "fret": 9, "tech": []}], "duration": 4}, {"notes": [{"string": 0, "fret": 2, "tech": []}], "duration": 4}, {"notes": [{"string": 0, "fret": 1, "tech": []}], "duration": 4, "tuplet": 7}, {"notes": [{"string": 3, "fret": 6, "tech": []}], "duration": 4, "tuplet": 7}, {"notes": [{"string": 0, "fret": 11, "tech": []}], "duration": 4, "tuplet": 7}, {"notes": [{"string": 2, "fret": 6, "tech": []}], "duration": 4, "tuplet": 7}, {"notes": [{"string": 2, "fret": 8, "tech": []}], "duration": 4, "tuplet": 7}, {"notes": [{"string": 2, "fret": 5, "tech": []}], "duration": 4}, {"notes": [], "duration": 4, "tuplet": 7}, {"notes": [{"string": 2, "fret": 9, "tech": []}], "duration": 4}, {"notes": [{"string": 3, "fret": 6, "tech": []}], "duration": 4}, {"notes": [{"string": 0, "fret": 4, "tech": []}], "duration": 4}, {"notes": [{"string": 0, "fret": 8, "tech": []}], "duration": 16}, {"notes": [{"string": 3, "fret": 9, "tech": []}], "duration": 16}, {"notes": [{"string": 3, "fret": 1, "tech": []}], "duration": 16}, {"notes": [{"string": 0, "fret": 10, "tech": []}, {"string": 1, "fret": 5, "tech": []}, {"string": 3, "fret": 6, "tech": []}], "duration": 16}, {"notes": [{"string": 3, "fret": 1, "tech": []}], "duration": 16, "triplet": true, "marks": {"section": {"label": "Ex 2", "newLine": false, "tempo": 121}}}, {"notes": [{"string": 1, "fret": 3, "tech": []}], "duration": 16}, {"notes": [], "duration": 4}, {"notes": [{"string": 0, "fret": 20, "tech": []}], "duration": 8}, {"notes": [{"string": 0, "fret": 20, "tech": [], "tied": true}], "duration": 8, "marks": {"section": {"label": "Chorus", "newLine": false, "tempo": 90}}}, {"notes": [{"string": 0, "fret": 9, "tech": []}], "duration": 8}, {"notes": [{"string": 0, "fret": 3, "tech": []}], "duration": 8}, {"notes": [{"string": 0, "fret": 11, "tech": []}], "duration": 8}, {"notes": [{"string": 0, "fret": 4, "tech": []}], "duration": 8}, {"notes": [{"string": 1, "fret": 0, "tech": []}], "duration": 16}, {"notes": [{"string": 1, "fret": 11, "tech": []}], "duration": 8}, {"notes": [{"string": 3, "fret": 7, "tech": []}], "duration": 8}, {"notes": [{"string": 1, "fret": 9, "tech": []}], "duration": 8}]') as TabEntry[], { timeSignature: [8, 8] }),
+    JSON.parse('[{"kind": "note", "actions": [{"at": 22}, {"keys": [{"code": "Digit8"}]}]}, {"kind": "time signature", "actions": [{"at": 32}, {"command": "timeSignature", "args": {"time": "1/4"}}]}, {"kind": "key signature", "actions": [{"at": 21}, {"command": "keySignature", "args": {"keySig": "Cb"}}]}, {"kind": "tuplet", "actions": [{"at": 32}, {"command": "tuplet", "args": {"size": "5"}}, {"keys": [{"code": "Digit3", "shift": true}]}]}, {"kind": "bar repeat", "actions": [{"at": 2, "select": -2}, {"keys": [{"code": "KeyD", "ctrl": true, "shift": true}]}]}]') as EditStep[],
+    { sliced: true }],
 ];
 
-for (const [what, text, steps] of cases)
+for (const [what, text, steps, options] of cases)
   test(what, async () => {
-    const found = await runSteps(core, nodeChecker(core, at), text(), steps);
+    const found = await runSteps(core, nodeChecker(core, at, options), text(), steps);
     assert.equal(found && `after step ${found.step + 1}: ${found.difference}`, null);
   });

@@ -12,6 +12,9 @@ import type * as AlphaTab from '@coderline/alphatab';
 export interface LayoutBudget {
   // How long a slice lays out before it hands the page back, in ms.
   sliceMs: number;
+  // How long the first slice may lay out to reach the lines in view and the
+  // caret's before it too hands the page back (unbounded when absent).
+  firstSliceMs?: number;
   now(): number;
   // The first slice goes on at least to this height (the layout's
   // coordinates) and past this bar.

@@ -92,7 +92,7 @@ test('a bar overwritten far from the end lays out only its own line and keeps th
   engine.key({ code: 'Digit3', shift: true });
   const next = engine.viewModel();
   const hints = page.render(next.tex, next.lineBreaks, true);
-  assert.deepEqual(hints, { firstChangedMasterBar: 8, reuseViewport: true, brindletUnchangedFrom: 12 });
+  assert.deepEqual(hints, { firstChangedMasterBar: 8, reuseViewport: true, brindletSameBefore: 9, brindletUnchangedFrom: 12 });
   assert.ok(lines > 8, `a long score: ${lines} blocks`);
   assert.ok(page.newLines <= 3, `at most the changed line and the footer are new: ${page.newLines}`);
   assertSameAsNew(page, next.tex, next.lineBreaks, 'bar 10 changed');

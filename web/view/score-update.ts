@@ -34,6 +34,9 @@ export interface UpdateHints {
   reuseViewport?: true;
   brindletUnchangedFrom?: number;
   brindletLayOutTo?: number;
+  // A line laid out again that holds only bars before this one, as it held
+  // them, draws what it drew.
+  brindletSameBefore?: number;
 }
 
 export interface PreparedRender {
@@ -54,6 +57,11 @@ export interface PrepareOptions {
 }
 
 export const pieceBars = 32;
+// A piece reaches at most this many bars past its first, however far below
+// the bars in view and the caret's lie: a change near the top of a long
+// score seen at its end is read a piece at a time, none holding the page
+// for the whole score above the view.
+export const atOnceBars = 48;
 
 // The score to render for `tex` and `lineBreaks`: an update of `shown` when
 // it may be one (the same header but for the tempo, the library still
@@ -71,7 +79,8 @@ export function prepareRender(
   const parts = scoreTextParts(tex);
   const count = parts.bars.length;
   const { limit } = options;
-  const pieceEnd = (first: number) => (limit === undefined ? Infinity : Math.max(limit + contextBars, first + pieceBars));
+  const pieceEnd = (first: number) =>
+    limit === undefined ? Infinity : Math.max(Math.min(limit, first + atOnceBars) + contextBars, first + pieceBars);
   const asNew = (): PreparedRender => {
     const end = pieceEnd(0);
     if (end + 2 * contextBars >= count - 1) {
@@ -115,7 +124,14 @@ export function prepareRender(
   // Laid out again from the line of the second bar before the change: the
   // bar just before it may be drawn narrower now (it is no longer the last
   // one, say) and fit on the line before its own.
-  const hints: UpdateHints = { firstChangedMasterBar: Math.max(0, taken.first - 2), reuseViewport: true };
+  const hints: UpdateHints = {
+    firstChangedMasterBar: Math.max(0, taken.first - 2),
+    reuseViewport: true,
+    // A bar's bar lines follow its neighbours' (a repeat that ends or
+    // begins there, the score's end): a line laid out again as it was draws
+    // what it drew only where none of its bars is next to a changed one.
+    brindletSameBefore: Math.min(taken.first - 1, count - 1, shown.parts.bars.length - 1),
+  };
   // A line after the change is kept only from the second bar after it on, so
   // that nothing it draws reaches into a changed bar (a tie, a slur).
   if (taken.last + 2 < count) hints.brindletUnchangedFrom = taken.last + 2;

@@ -167,6 +167,9 @@ const framePeriodMs = 16;
 // A layout that goes on past the view lays out this long at a time, so
 // that a key or a frame waits at most about this long.
 const layoutSliceMs = 4;
+// The lines in view come at once after a change only when they are laid out
+// within this long; far below the change they come a slice at a time.
+const firstSliceMs = 50;
 // How many bars past the bottom of the view the score is read at once.
 const readMargin = 8;
 
@@ -305,6 +308,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   let caretBar = 0;
   const budget: LayoutBudget = {
     sliceMs: layoutSliceMs,
+    firstSliceMs: firstSliceMs,
     now: () => performance.now(),
     untilY: () => viewBottom,
     untilBar: () => caretBar,
