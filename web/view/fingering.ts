@@ -106,33 +106,23 @@ function markElement(kind: 'lf' | 'rf', text: string, left: number, top: number)
   return div;
 }
 
-// The rendered blocks (systems and any header) of the library's surface that
-// show a picture, with their offsets within it: as the library placed them,
+// A block's offsets within the library's surface, as the library placed it,
 // or measured where it did not.
-function blocksOf(root: Element): { element: HTMLElement; top: number; left: number; height: number }[] {
-  let origin: DOMRect | undefined;
-  return [...root.children]
-    .filter((c): c is HTMLElement => c instanceof HTMLElement && c.querySelector('svg') !== null)
-    .map((element) => {
-      const { top, left, height } = element.style;
-      if (top && left && height) return { element, top: parseFloat(top), left: parseFloat(left), height: parseFloat(height) };
-      origin ??= root.getBoundingClientRect();
-      const r = element.getBoundingClientRect();
-      return { element, top: r.top - origin.top, left: r.left - origin.left, height: r.height };
-    });
+function offsetsOf(root: Element, element: HTMLElement): { top: number; left: number; height: number } {
+  const { top, left, height } = element.style;
+  if (top && left && height) return { top: parseFloat(top), left: parseFloat(left), height: parseFloat(height) };
+  const origin = root.getBoundingClientRect();
+  const r = element.getBoundingClientRect();
+  return { top: r.top - origin.top, left: r.left - origin.left, height: r.height };
 }
 
-// What was placed in a block: for its picture, the marks' rows.
+// What was placed in a block: for its picture, the marks it was given.
 const placed = new WeakMap<HTMLElement, { picture: Element | null; key: string; first: Element | null }>();
 
-// Places `marks` on the blocks the library has drawn into `surface`. A block
-// that shows the same picture and gets the same marks as at the last
-// placement keeps the marks it has (they are not measured again).
-export function placeFingerMarks(surface: HTMLElement, marks: readonly FingerMark[], rendered: Rendered): void {
-  const root = surface.querySelector('.at-surface');
-  if (!root) return;
-  const blocks = blocksOf(root);
-
+// The rows of a block's marks, from the bounds of their beats; null when
+// none of their beats lies in the block (the bars it was told of moved).
+function recordOf(root: Element, element: HTMLElement, marks: readonly FingerMark[], rendered: Rendered): BlockRecord | null {
+  const block = offsetsOf(root, element);
   const byBeat = new Map<string, FingerMark[]>();
   for (const mark of marks) {
     const key = `${mark.ref.bar}:${mark.ref.beat}`;
@@ -140,42 +130,63 @@ export function placeFingerMarks(surface: HTMLElement, marks: readonly FingerMar
     if (group) group.push(mark);
     else byBeat.set(key, [mark]);
   }
-
-  const records = new Map<HTMLElement, BlockRecord>();
+  let record: BlockRecord | null = null;
   for (const group of byBeat.values()) {
     const tab = tabBeatBounds(rendered, group[0].ref);
     if (!tab) continue;
     const tabBar = tab.barBounds.visualBounds;
     const notationBar = tab.barBounds.masterBarBounds.bars[0]?.visualBounds ?? tabBar;
     const middle = tabBar.y + tabBar.h / 2;
-    const block = blocks.find((b) => b.top <= middle && middle < b.top + b.height);
-    if (!block) continue;
-    let record = records.get(block.element);
-    if (!record) {
-      record = {
-        block: block.element,
-        scoreBottom: notationBar.y + notationBar.h - block.top,
-        tabTop: tabBar.y - block.top,
-        tabBottom: tabBar.y + tabBar.h - block.top,
-        groups: [],
-      };
-      records.set(block.element, record);
-    }
+    if (middle < block.top || middle >= block.top + block.height) continue;
+    record ??= {
+      block: element,
+      scoreBottom: notationBar.y + notationBar.h - block.top,
+      tabTop: tabBar.y - block.top,
+      tabBottom: tabBar.y + tabBar.h - block.top,
+      groups: [],
+    };
     record.groups.push({ x: tab.onNotesX - block.left, marks: group });
   }
+  return record;
+}
 
-  for (const { element } of blocks) {
-    const record = records.get(element);
-    const picture = element.querySelector('svg');
-    const key = record ? JSON.stringify([record.scoreBottom, record.tabTop, record.tabBottom, record.groups]) : '';
-    const before = placed.get(element);
+// Places `marks` on the blocks the library has drawn into `surface`, each
+// mark on the block of its bar (`blockOf`, the library's own lookup). A
+// block that shows the same picture and gets the same marks as at the last
+// placement keeps the marks it has: nothing of it is looked up or measured
+// again, so a placement costs what the blocks drawn anew cost.
+export function placeFingerMarks(
+  surface: HTMLElement,
+  marks: readonly FingerMark[],
+  rendered: Rendered,
+  blockOf: (bar: number) => Element | undefined,
+): void {
+  const root = surface.querySelector('.at-surface');
+  if (!root) return;
+  const byBlock = new Map<Element, FingerMark[]>();
+  for (const mark of marks) {
+    const block = blockOf(mark.ref.bar);
+    if (!block) continue;
+    const own = byBlock.get(block);
+    if (own) own.push(mark);
+    else byBlock.set(block, [mark]);
+  }
+  for (const child of root.children) {
+    if (!(child instanceof HTMLElement)) continue;
+    // A block's picture is its first child, the marks come after it.
+    const picture = child.firstElementChild;
+    if (!(picture instanceof SVGSVGElement)) continue;
+    const own = byBlock.get(child) ?? [];
+    const key = JSON.stringify(own.map((m) => [m.ref.bar, m.ref.beat, m.string, m.lf ?? 0, m.rf ?? '']));
+    const before = placed.get(child);
     // The library takes a block's children away while it is out of view and
     // gives back only its own: the marks must still be there to be kept.
     const kept = before && before.picture === picture && before.key === key;
-    if (kept && (before.first === null || before.first.parentElement === element)) continue;
-    for (const old of element.querySelectorAll('.brindlet-finger')) old.remove();
+    if (kept && (before.first === null || before.first.parentElement === child)) continue;
+    for (const old of child.querySelectorAll('.brindlet-finger')) old.remove();
+    const record = own.length > 0 ? recordOf(root, child, own, rendered) : null;
     if (record) placeInBlock(record);
-    placed.set(element, { picture, key, first: element.querySelector('.brindlet-finger') });
+    placed.set(child, { picture, key, first: child.querySelector('.brindlet-finger') });
   }
 }
 

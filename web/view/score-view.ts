@@ -362,12 +362,14 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     cursorMoved(rect ? { x: rect.x + offsetLeft, y: rect.y + offsetTop, h: rect.h } : null);
   }
 
+  // The block the library placed each bar in.
+  const blockOfBar = () => (api.uiFacade as unknown as { _barToElementLookup: Map<number, HTMLElement> })._barToElementLookup;
   // The finger marks placed on the blocks drawn, the time it took counted
   // for the render that drew them.
   let marksMs = 0;
   function placeMarks(): void {
     const began = performance.now();
-    placeFingerMarks(surface, fingers, rendered());
+    placeFingerMarks(surface, fingers, rendered(), (bar) => blockOfBar().get(bar));
     marksMs += performance.now() - began;
   }
 
