@@ -336,12 +336,20 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   // A layout that goes on in later tasks (or a piece of the score, whose
   // rest comes next) has laid out the lines in view: they are drawn, and
   // the caret with them; the blocks of old lines below are emptied until
-  // the layout reaches them.
+  // the layout reaches them. One that has not reached the view yet (a
+  // change far above it) leaves the old lines in view as they are until it
+  // does, rather than a blank page.
   function afterFirstSlice(piece = false): void {
     if (!layout().brindletPending && !piece) return;
-    emptyBlocksFrom(surface, placed);
+    if (reachedView()) emptyBlocksFrom(surface, placed);
     draw();
     drawBlocks();
+  }
+  // Whether the lines laid out so far reach the bottom of the view.
+  function reachedView(): boolean {
+    const root = librarySurface(surface);
+    const last = placed > 0 ? (root?.children[placed - 1] as HTMLElement | undefined) : undefined;
+    return last !== undefined && (parseFloat(last.style.top) || 0) + (parseFloat(last.style.height) || 0) >= viewBottom;
   }
 
   function draw(): void {
