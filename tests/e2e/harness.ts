@@ -88,6 +88,50 @@ export interface Run {
   ending: () => string;
   // Ends the program by its id when it still runs.
   stop: () => void;
+  // Ends the program and the processes it started (its web view's) by
+  // their ids, and settles once all of them are gone: a folder they write
+  // into can be removed then.
+  stopAndWait: () => Promise<void>;
+}
+
+// A process as /proc tells it: its parent, its state and when it started
+// (which tells it from a later process given the same id); null once gone.
+function processFacts(pid: number): { parent: number; state: string; start: string } | null {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return { state: fields[0], parent: Number(fields[1]), start: fields[19] };
+  } catch {
+    return null;
+  }
+}
+
+// Every process below `pid`, with its start time.
+function descendantsOf(pid: number): Array<{ pid: number; start: string }> {
+  const parents = new Map<number, number[]>();
+  const starts = new Map<number, string>();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const facts = processFacts(Number(entry));
+    if (!facts) continue;
+    starts.set(Number(entry), facts.start);
+    parents.set(facts.parent, [...(parents.get(facts.parent) ?? []), Number(entry)]);
+  }
+  const found: Array<{ pid: number; start: string }> = [];
+  const queue = [pid];
+  while (queue.length > 0) {
+    for (const child of parents.get(queue.shift()!) ?? []) {
+      found.push({ pid: child, start: starts.get(child)! });
+      queue.push(child);
+    }
+  }
+  return found;
+}
+
+// The same process still runs (not ended, not only waiting to be reaped).
+function stillRuns(p: { pid: number; start: string }): boolean {
+  const facts = processFacts(p.pid);
+  return facts !== null && facts.start === p.start && facts.state !== 'Z';
 }
 
 const started = new Set<Run>();
@@ -117,6 +161,20 @@ export function startProgram(program: string, env: Record<string, string | undef
     ended: done,
     stop() {
       endChild(child);
+    },
+    async stopAndWait() {
+      const family = child.pid && alive() ? descendantsOf(child.pid) : [];
+      endChild(child);
+      await done;
+      // Ended with their program, they would still write their last data.
+      for (const p of family) {
+        try {
+          if (stillRuns(p)) process.kill(p.pid, 'SIGKILL');
+        } catch {
+          // It ended a moment before.
+        }
+      }
+      await waitFor("the program's processes to end", 60000, () => (family.some(stillRuns) ? undefined : true));
     },
     async exited(ms: number) {
       let timer: NodeJS.Timeout | undefined;

@@ -119,7 +119,7 @@ export async function runScript(server: XServer, script: string, options: Script
       const report = reportText === null ? null : (JSON.parse(reportText) as SelfTestReport);
       return { report, reportText, exitCode, stderr: run.stderr(), handsDone };
     } finally {
-      run.stop();
+      await run.stopAndWait();
     }
   } finally {
     temp.remove();
