@@ -25,7 +25,7 @@ runBench('memory figures', e2eProgram, async ({ server }) => {
   const { run, sampler } = await sampledSuite(server, 'memory-bench', {
     // Longer by the longer rests, and for a long run by its edits.
     timeoutMs:
-      Math.max(560000, Math.max(...(checkpoints ?? [20000])) * 150) +
+      Math.max(560000, Math.max(...(checkpoints ?? [20000])) * 160) +
       (checkpoints ?? [0, 0, 0, 0]).length * (Math.max(10, ...(rests ?? [])) - 10) * 1000,
     instructions: { ...(checkpoints ? { checkpoints } : {}), ...(rests ? { rests } : {}) },
     started: (program) => (collector = new CollectorLog(program.child.stderr!)),

@@ -166,4 +166,4 @@ test('20,000 edits of 8,000 entries that keep their number', async () => {
   }
   figure('edits: entries at the end (of the start)', `${engine.entryCount} of ${entries}`);
   engine.dispose();
-}, { timeoutMs: 900000 + checkpoints.length * (Math.max(10, ...rests) - 10) * 1000 });
+}, { timeoutMs: Math.max(900000, Math.max(...checkpoints) * 150) + checkpoints.length * (Math.max(10, ...rests) - 10) * 1000 });
