@@ -10,6 +10,7 @@ import type { TabDocument, TabEntry } from '../../../../web/core/types.ts';
 import type { CaretRect } from '../../../../web/view/score-view.ts';
 import { e, n } from '../../../node/text-form-documents.ts';
 import { assert, AssertionError, test, until } from '../suite.ts';
+import { audioRunning } from '../../../../web/view/audio-rest.ts';
 import { isDrawn } from '../../../../web/view/blocks.ts';
 import { quarters, startViewPage, type ViewPage } from '../view/setup.ts';
 
@@ -157,7 +158,9 @@ async function firstPlayed(entry: number, countIn: boolean, what: string): Promi
     // seconds), the failure says where the player stands.
     await until(`${what}: the first beat played`, () => heard.length > 0, 120000).catch((error: Error) => {
       const { playing, startWaitsFor } = page.view.diagnostics();
-      throw new AssertionError(`${error.message}; playing ${playing}, waiting for ${startWaitsFor}, player state ${page.api.playerState}, tick ${page.api.tickPosition} (${tick} at the start)`);
+      throw new AssertionError(
+        `${error.message}; playing ${playing}, waiting for ${startWaitsFor}, player state ${page.api.playerState}, tick ${page.api.tickPosition} (${tick} at the start), audio context running ${audioRunning(page.api)}`,
+      );
     });
     return { tick, first: heard[0] };
   } finally {
