@@ -154,9 +154,10 @@ async function firstPlayed(entry: number, countIn: boolean, what: string): Promi
   try {
     assert.equal(await started(page.view.togglePlay(entry, false, countIn), what), true, what);
     const tick = page.api.tickPosition;
-    // Bounded far above what a loaded machine takes (a count-in lasts two
-    // seconds), the failure says where the player stands.
-    await until(`${what}: the first beat played`, () => heard.length > 0, 120000).catch((error: Error) => {
+    // A count-in lasts two seconds; a start that has not played in 30 s
+    // stands still (at a load of forty it stood still for minutes), and the
+    // failure says where the player stands.
+    await until(`${what}: the first beat played`, () => heard.length > 0, 30000).catch((error: Error) => {
       const { playing, startWaitsFor } = page.view.diagnostics();
       throw new AssertionError(
         `${error.message}; playing ${playing}, waiting for ${startWaitsFor}, player state ${page.api.playerState}, tick ${page.api.tickPosition} (${tick} at the start), audio context running ${audioRunning(page.api)}`,
@@ -451,7 +452,7 @@ test('a start paused while it counts in leaves the next start to play from its o
     assert.near(played.tick, 5 * 3840 + 3 * 960, 2, `${what}: the start tick`);
     assert.deepEqual(played.first, { bar: 5, beat: 3 }, `${what}: the caret's beat is played first`);
   }
-}, { timeoutMs: 280000 });
+}, { timeoutMs: 120000 });
 
 test('a score longer than the window shows the bars around the caret, numbered as in the document, and the window follows the caret', async () => {
   const entries = barsOf(2400);
