@@ -29,7 +29,8 @@
 // - the sound output makes its audio worklet only for the latest start: a
 //   stop, or a stop and a start, that comes while the worklet's module
 //   loads neither throws nor leaves a second worklet behind that floods
-//   the synthesizer with messages until playback stalls.
+//   the synthesizer with messages until playback stalls, and a start taken
+//   over so fails quietly (its audio context may be closed by then).
 //
 // The layout classes are not exported and the render worker imports the same
 // core module, so the change is made in the module's text. Every anchor must
@@ -838,6 +839,18 @@ const patches = [
 		BrowserUiFacade.createAlphaSynthAudioWorklet(ctx, this._settings).then(() => {
 			if (this.source !== source) return;
 			this._worklet = new AudioWorkletNode(ctx, "alphatab", {`,
+  },
+  {
+    // A start that a stop or a later start took over meanwhile fails
+    // quietly: its context may be closed by then.
+    name: 'a start taken over while its worklet module loads',
+    find: `
+		}, (reason) => {
+			Logger.error("WebAudio", \`Audio Worklet creation failed: reason=\${reason}\`);`,
+    replace: `
+		}, (reason) => {
+			if (this.source !== source) return;
+			Logger.error("WebAudio", \`Audio Worklet creation failed: reason=\${reason}\`);`,
   },
   {
     // A stop before the worklet was made: the source never started, and

@@ -2,7 +2,8 @@
 //   dist/             the program's page (BRINDLET_DIST names another folder)
 //   build/e2e-dist/   the end-to-end test page, tests/e2e/page (BRINDLET_E2E_DIST)
 // Each gets the core's WebAssembly module under /core/ and alphaTab's script,
-// worker, worklet, music font and SoundFont under /alphatab/.
+// worker, music font and SoundFont under /alphatab/, with our audio worklet
+// (web/view/synth-worklet.ts) where the library looks for its own.
 import { build } from 'esbuild';
 import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -19,7 +20,6 @@ const alphaTabFiles = [
   'alphaTab.mjs',
   'alphaTab.core.mjs',
   'alphaTab.worker.mjs',
-  'alphaTab.worklet.mjs',
   'font',
   'soundfont',
 ];
@@ -62,6 +62,9 @@ function fresh(out) {
   mkdirSync(join(out, 'alphatab'), { recursive: true });
 }
 
+// The library's worklet module is replaced by ours, a file of its own.
+const workletFile = 'alphaTab.worklet.mjs';
+
 async function bundle(entry, outfile) {
   await build({
     entryPoints: [entry],
@@ -80,11 +83,13 @@ const app = resolve(root, process.env.BRINDLET_DIST ?? 'dist');
 fresh(app);
 await buildAppPage(root, app, fail);
 copyShared(app);
+await bundle(join(root, 'web/view/synth-worklet.ts'), join(app, 'alphatab', workletFile));
 
 const e2e = resolve(root, process.env.BRINDLET_E2E_DIST ?? 'build/e2e-dist');
 fresh(e2e);
 cpSync(join(root, 'tests/e2e/page/index.html'), join(e2e, 'index.html'));
 await bundle(join(root, 'tests/e2e/page/main.ts'), join(e2e, 'assets/main.js'));
 copyShared(e2e);
+await bundle(join(root, 'web/view/synth-worklet.ts'), join(e2e, 'alphatab', workletFile));
 
 console.log(`page build: ${app} and ${e2e}`);

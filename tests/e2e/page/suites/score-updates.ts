@@ -10,7 +10,7 @@ import type { TabDocument, TabEntry } from '../../../../web/core/types.ts';
 import type { CaretRect } from '../../../../web/view/score-view.ts';
 import { e, n } from '../../../node/text-form-documents.ts';
 import { assert, AssertionError, test, until } from '../suite.ts';
-import { audioRunning } from '../../../../web/view/audio-rest.ts';
+import { audioContextOf, audioRunning } from '../../../../web/view/audio-rest.ts';
 import { isDrawn } from '../../../../web/view/blocks.ts';
 import { quarters, startViewPage, type ViewPage } from '../view/setup.ts';
 
@@ -453,6 +453,35 @@ test('a start paused while it counts in leaves the next start to play from its o
     assert.deepEqual(played.first, { bar: 5, beat: 3 }, `${what}: the caret's beat is played first`);
   }
 }, { timeoutMs: 120000 });
+
+test('each start of the tab plays on an audio context of its own at the synthesizer\'s rate, whose time moves, and a stop closes it', async () => {
+  // A context suspended at a stop and resumed at the next start at times
+  // said it ran again on a busy machine while its time stood still.
+  const doc = docOf(barsOf(8));
+  await show(doc, 0);
+  const contexts: AudioContext[] = [];
+  for (const [i, countIn] of [false, true, false].entries()) {
+    const what = `start ${i + 1}${countIn ? ', with a count-in' : ''}`;
+    let heard = false;
+    const off = page.api.playedBeatChanged.on(() => (heard = true));
+    try {
+      assert.equal(await started(page.view.togglePlay(4, false, countIn), what), true, what);
+      await until(`${what}: the first beat played`, () => heard, 30000);
+      const context = audioContextOf(page.api);
+      assert.ok(context, `${what}: a context`);
+      assert.ok(!contexts.includes(context), `${what}: a context of its own`);
+      assert.equal(context.sampleRate, (contexts[0] ?? context).sampleRate, `${what}: the rate`);
+      const time = context.currentTime;
+      await until(`${what}: the context's time to move`, () => context.currentTime > time, 30000);
+      contexts.push(context);
+    } finally {
+      off();
+      page.view.stop();
+    }
+    await until(`${what}: the stop`, () => !page.view.diagnostics().playing, 30000);
+    await until(`${what}: its context closed`, () => contexts.at(-1)?.state === 'closed', 30000);
+  }
+}, { timeoutMs: 180000 });
 
 test('a score longer than the window shows the bars around the caret, numbered as in the document, and the window follows the caret', async () => {
   const entries = barsOf(2400);
