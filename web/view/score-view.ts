@@ -7,7 +7,7 @@ import type * as AlphaTab from '@coderline/alphatab';
 
 import type { EntryRange, FingerMark, FingerStack, ScoreViewModel } from '../core/types.ts';
 import { exportGuitarPro, type AlphaTabModule } from '../document/guitar-pro.ts';
-import { restAudioBetweenPlays } from './audio-rest.ts';
+import { prepareAudio, restAudioBetweenPlays, restAudioUnlessPlaying } from './audio-rest.ts';
 import { clearOldPictures, drawBlocksInView, emptyBlocksFrom, letGoFarPictures, librarySurface } from './blocks.ts';
 import { createOverlay, drawOverlay } from './caret.ts';
 import { fingerRoom, placeFingerMarks } from './fingering.ts';
@@ -654,6 +654,8 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
         startWaitsFor = what;
         const done = await Promise.race([wait.then(() => true), cancelled]);
         if (cancelStart === mine) startWaitsFor = null;
+        // Given up, and no other start took over: the audio rests again.
+        if (!done && (cancelStart === null || cancelStart === mine) && !tabPlaying) restAudioUnlessPlaying(api);
         return done;
       };
       if (!(await unlessCancelled('render', queue.settled()))) return false;
@@ -663,6 +665,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       api.metronomeVolume = metronome ? 1 : 0;
       api.countInVolume = countIn ? 1 : 0;
       if (!playerReady && !(await unlessCancelled('player', playerReadied))) return false;
+      prepareAudio(api);
       if (!(await unlessCancelled('pause', pauseAnswered))) return false;
       // However long the synthesizer takes to answer: on a busy machine a
       // second is not enough.

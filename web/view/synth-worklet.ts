@@ -98,13 +98,17 @@ interface ProcessorOptions {
 }
 
 interface WorkletScope {
+  brindletRegistered?: boolean;
   registerProcessor?: (name: string, processor: unknown) => void;
   AudioWorkletProcessor?: new (options: ProcessorOptions) => { readonly port: MessagePort };
   sampleRate?: number;
 }
 
+// Loaded twice into one context (a start loads it early, the library
+// again), it registers its processor once.
 const scope = globalThis as unknown as WorkletScope;
-if (scope.registerProcessor && scope.AudioWorkletProcessor) {
+if (scope.registerProcessor && scope.AudioWorkletProcessor && !scope.brindletRegistered) {
+  scope.brindletRegistered = true;
   const rate = scope.sampleRate ?? 44100;
   class SynthProcessor extends scope.AudioWorkletProcessor {
     private readonly queue: SampleQueue;

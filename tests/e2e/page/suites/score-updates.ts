@@ -454,14 +454,12 @@ test('a start paused while it counts in leaves the next start to play from its o
   }
 }, { timeoutMs: 120000 });
 
-test('each start of the tab plays on an audio context of its own at the synthesizer\'s rate, whose time moves, and a stop closes it', async () => {
+test('the tab plays on a running audio context at the synthesizer\'s rate, one of its own once the last closed, and a stop lets it close', async () => {
   // A context suspended at a stop and resumed at the next start at times
   // said it ran again on a busy machine while its time stood still.
   const doc = docOf(barsOf(8));
   await show(doc, 0);
-  const contexts: AudioContext[] = [];
-  for (const [i, countIn] of [false, true, false].entries()) {
-    const what = `start ${i + 1}${countIn ? ', with a count-in' : ''}`;
+  const playOn = async (what: string, countIn: boolean): Promise<AudioContext> => {
     let heard = false;
     const off = page.api.playedBeatChanged.on(() => (heard = true));
     try {
@@ -469,18 +467,26 @@ test('each start of the tab plays on an audio context of its own at the synthesi
       await until(`${what}: the first beat played`, () => heard, 30000);
       const context = audioContextOf(page.api);
       assert.ok(context, `${what}: a context`);
-      assert.ok(!contexts.includes(context), `${what}: a context of its own`);
-      assert.equal(context.sampleRate, (contexts[0] ?? context).sampleRate, `${what}: the rate`);
       const time = context.currentTime;
       await until(`${what}: the context's time to move`, () => context.currentTime > time, 30000);
-      contexts.push(context);
+      return context;
     } finally {
       off();
       page.view.stop();
+      await until(`${what}: the stop`, () => !page.view.diagnostics().playing, 30000);
     }
-    await until(`${what}: the stop`, () => !page.view.diagnostics().playing, 30000);
-    await until(`${what}: its context closed`, () => contexts.at(-1)?.state === 'closed', 30000);
-  }
+  };
+  const closed = (what: string, context: AudioContext) =>
+    until(`${what}: the context closed`, () => context.state === 'closed' && audioContextOf(page.api) === null, 30000);
+  const first = await playOn('a start', false);
+  // At once after the stop: on the context that still runs, or on one of its own.
+  const second = await playOn('a start right after the stop, with a count-in', true);
+  await closed('after the second stop', second);
+  assert.equal(first.state, 'closed', 'the first context closed');
+  const third = await playOn('a start after the context closed', false);
+  assert.ok(third !== first && third !== second, 'a context of its own');
+  assert.equal(third.sampleRate, first.sampleRate, 'the rate');
+  await closed('after the third stop', third);
 }, { timeoutMs: 180000 });
 
 test('a score longer than the window shows the bars around the caret, numbered as in the document, and the window follows the caret', async () => {
