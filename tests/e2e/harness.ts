@@ -142,6 +142,16 @@ export function stopAll(): void {
   started.clear();
 }
 
+// Ends every program this harness started and settles once they and their
+// web views' processes are gone: a folder they write into can be removed
+// then (ended with their program, the page processes still write their
+// last data for a while on a busy machine).
+export async function stopAllAndWait(): Promise<void> {
+  const runs = [...started];
+  started.clear();
+  await Promise.all(runs.map((run) => run.stopAndWait()));
+}
+
 // `before`: a command that runs the program in its place (with the same
 // process id), such as setpriv.
 export function startProgram(program: string, env: Record<string, string | undefined>, before: string[] = []): Run {
@@ -510,10 +520,9 @@ export function dataFolderOf(home: string): string {
 export function webProcessOf(pid: number): number | undefined {
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
+    if (processFacts(Number(entry))?.parent !== pid) continue;
     try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (parent === pid && readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) return Number(entry);
+      if (readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) return Number(entry);
     } catch {
       // The process ended while we looked.
     }

@@ -12,7 +12,7 @@ import { test } from 'node:test';
 
 import { loadCore } from '../node/load-core.ts';
 import { answerUnsaved, copiedFrets, fretsOf, longDocument, startedAtHome } from './documents.ts';
-import { dataFolderOf, program, stopAll, tempFolder, titleEnd, useXServer, waitFor, webProcessOf, type Run } from './harness.ts';
+import { dataFolderOf, program, stopAllAndWait, tempFolder, titleEnd, useXServer, waitFor, webProcessOf, type Run } from './harness.ts';
 
 const server = useXServer(program);
 
@@ -76,7 +76,7 @@ test('unsaved work comes back at the next start after the host was killed, offer
     // The next start is a fresh one.
     await startedAtHome(server(), dir.path);
   } finally {
-    stopAll();
+    await stopAllAndWait();
     dir.remove();
   }
 });
@@ -152,7 +152,7 @@ test('a save in place that the end of the host cut off leaves the file whole, an
     await again.titled(`long.brindlet${titleEnd}`, 120000);
     assert.equal(fretsOf(readFileSync(file, 'utf8')).length, count + notes);
   } finally {
-    stopAll();
+    await stopAllAndWait();
     chmodSync(folder, 0o755);
     dir.remove();
   }

@@ -12,7 +12,7 @@ import { test } from 'node:test';
 
 import { loadCore } from '../node/load-core.ts';
 import { answerUnsaved, copiedFrets, fretsIn, fretsOf, longDocument, startedAtHome } from './documents.ts';
-import { dataFolderOf, Desk, program, sleep, stopAll, tempFolder, titleEnd, useXServer, waitFor, webProcessOf } from './harness.ts';
+import { dataFolderOf, Desk, program, sleep, stopAllAndWait, tempFolder, titleEnd, useXServer, waitFor, webProcessOf } from './harness.ts';
 
 const server = useXServer(program);
 
@@ -101,7 +101,7 @@ test('work survives the end of the web view’s page process, however often it e
     await desk.titled(`riff.brindlet${titleEnd}`, 60000);
     assert.deepEqual(fretsIn(file), [[3], [9], [2], [5], [7]]);
   } finally {
-    stopAll();
+    await stopAllAndWait();
     dir.remove();
   }
 });
@@ -134,7 +134,7 @@ test('a page that ends in the pause in which a long document waits to be kept ke
     assert.ok(entries.length === 4000 || entries.length === 4001, `${entries.length} entries`);
     assert.deepEqual(entries.slice(0, 4000), fretsOf(text));
   } finally {
-    stopAll();
+    await stopAllAndWait();
     dir.remove();
   }
 });
@@ -166,7 +166,7 @@ test('a document too large for the window storage comes back from the recovery c
     await desk.titled(`big.brindlet${titleEnd}`, 300000);
     assert.deepEqual(fretsIn(file), copied, 'the work of the copy, saved');
   } finally {
-    stopAll();
+    await stopAllAndWait();
     dir.remove();
   }
 });
