@@ -246,6 +246,45 @@ test('a 440 Hz tone played at 50 % still sounds at 440 Hz in the audio output', 
   }),
 );
 
+test('the tab sounds in the audio output, also from a start on a new audio context', { timeout: 360000 }, (t) =>
+  withSecondTry(t, async () => {
+    const dir = tempFolder();
+    const pulse = await startPulse(dir.path);
+    try {
+      const recording = record(pulse);
+      process.env.PULSE_SERVER = pulse.server;
+      let run: SuiteRun;
+      try {
+        run = await runPageSuite(server(), 'song', { timeoutMs: 250000, instructions: { tabSound: true } });
+      } finally {
+        delete process.env.PULSE_SERVER;
+      }
+      const samples = await recording.stop();
+      for (const c of caseResults(run)) assert.ok(c.pass, `${c.name}: ${c.message}`);
+      finished(run);
+      // Sixteen eighths at 120 beats a minute are four seconds of notes; the
+      // audio rests two seconds before its context is closed, so a gap of
+      // over a second parts the starts. A loaded machine's audio server
+      // breaks a start's sound up, and a new stream to it may begin late
+      // (seen: two seconds at a load of fifty): each start sounds for at
+      // least a second and a half.
+      const parts = soundingParts(samples);
+      const seconds = (samples: number) => Math.round((samples / rate) * 10) / 10;
+      t.diagnostic(`sounding parts (s): ${parts.map(([from, to]) => `${seconds(to - from)} from ${seconds(from)}`).join(', ')}`);
+      const starts: number[] = [];
+      parts.forEach(([from, to], i) => {
+        if (i === 0 || from - parts[i - 1][1] > rate) starts.push(0);
+        starts[starts.length - 1] += to - from;
+      });
+      assert.equal(starts.length, 2, 'two starts with silence between');
+      for (const [i, sound] of starts.entries()) assert.ok(sound >= 1.5 * rate, `start ${i + 1}: ${seconds(sound)} s of sound`);
+    } finally {
+      pulse.stop();
+      dir.remove();
+    }
+  }),
+);
+
 test('a new audio device while the song plays rebuilds it, and it plays on', { timeout: 360000 }, async () => {
   const dir = tempFolder();
   const pulse = await startPulse(dir.path);

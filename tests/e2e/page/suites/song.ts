@@ -11,7 +11,10 @@
 // that tests/e2e/song.e2e.ts records and measures. Given `devices`, a song
 // plays while the node side adds an audio device; the device-change listener
 // of the song flows rebuilds the media element and the song plays on. (The web view's analyser
-// nodes can't tell: they hear the song before its rate is applied.)
+// nodes can't tell: they hear the song before its rate is applied.) Given
+// `tabSound`, the tab of a score view plays sixteen eighths, rests until its
+// audio context is closed, and plays sixteen again on a new one, for the
+// node side to hear both.
 import stripCss from '../../../../web/view/audio-strip.css' with { type: 'text' };
 import { wrapCore, type Core, type CoreModule } from '../../../../web/core/core.ts';
 import type { AudioState } from '../../../../web/core/types.ts';
@@ -25,14 +28,18 @@ import {
   SongPlayer,
   type SongPlayer as Player,
 } from '../../../../web/view/song-player.ts';
+import { audioContextOf } from '../../../../web/view/audio-rest.ts';
 import { assert, figure, instructions, sleep, test, until } from '../suite.ts';
+import { e, n } from '../../../node/text-form-documents.ts';
+import { startViewPage } from '../view/setup.ts';
 
 // Real song files of every listed format, made by the node side.
 const songs = instructions.songs as Record<string, string> | undefined;
 // The cases that need no song files run when no files are given.
 const pitch = instructions.pitch === true;
 const devices = instructions.devices === true;
-const pageCase: typeof test = songs || pitch || devices ? () => undefined : test;
+const tabSound = instructions.tabSound === true;
+const pageCase: typeof test = songs || pitch || devices || tabSound ? () => undefined : test;
 
 // Every wait on the media pipeline is bounded this generously: on a machine
 // loaded at twice its cores a new element takes seconds to open a song.
@@ -486,6 +493,29 @@ if (pitch) {
       stopPlayers();
     }
   }, { timeoutMs: 180000 });
+}
+
+if (tabSound) {
+  test('the tab plays sixteen eighths, rests until its audio is closed, and plays sixteen again on a new audio context', async () => {
+    const page = await startViewPage();
+    // Eighths on the two high strings: a note that rings into the next, so
+    // that the recording hears each start as one stretch of sound.
+    await page.showDoc(page.bassDoc(Array.from({ length: 64 }, (_, i) => e(8, [n(2 + (i % 2), 2 + (i % 7))]))), 0);
+    await until('the player', () => page.view.diagnostics().playerReady, mediaMs);
+    for (const what of ['the first start', 'a start after the audio closed']) {
+      let beats = 0;
+      const off = page.api.playedBeatChanged.on(() => beats++);
+      try {
+        assert.equal(await page.view.togglePlay(0, false, false), true, what);
+        await until(`${what}: sixteen eighths played`, () => beats >= 16, mediaMs);
+      } finally {
+        off();
+        page.view.stop();
+      }
+      await until(`${what}: the stop`, () => !page.view.diagnostics().playing, mediaMs);
+      await until(`${what}: its audio closed`, () => audioContextOf(page.api) === null, mediaMs);
+    }
+  }, { timeoutMs: 240000 });
 }
 
 if (devices) {
