@@ -191,6 +191,7 @@ test('stop and a newer start cancel a tab start that still waits for the player'
 // The library's sound output: it makes an audio worklet for each start once
 // the worklet's module has loaded.
 interface SoundOutput {
+  context: AudioContext | null;
   play(): void;
   pause(): void;
   _worklet: AudioWorkletNode | null;
@@ -201,10 +202,12 @@ test('a start, a stop and a start while the worklet\'s module still loads leave 
   const output = (page.api as unknown as { _player: { _instance: { _output: SoundOutput } } })._player._instance._output;
   const Own = window.AudioWorkletNode;
   let made = 0;
+  // Only this view's: the start of another view (an earlier case's, whose
+  // stop had not come through yet) may make its worklet meanwhile.
   window.AudioWorkletNode = class extends Own {
     constructor(...args: ConstructorParameters<typeof AudioWorkletNode>) {
       super(...args);
-      made++;
+      if (args[0] === output.context) made++;
     }
   };
   try {
