@@ -154,13 +154,13 @@ async function answerEach(r: Rig, answer: (element: FakeMedia) => void): Promise
 }
 
 test('a failed load keeps the song that plays, and lets its own element and URL go', async (t) => {
-  // An error is tried again on fresh elements; what the data itself says
-  // (no duration) and silence are not.
+  // An error or no duration is tried again on fresh elements (the media
+  // pipeline misreads a good song now and then); silence is not.
   const cases: [string, (element: FakeMedia) => void, string, number][] = [
     ['an error', (e) => e.fail(), cantPlayFormat, elementTries],
-    ['no finite duration', (e) => e.answer(Infinity), noPlayableAudio, 1],
-    ['an unknown duration', (e) => e.answer(NaN), noPlayableAudio, 1],
-    ['a zero duration that stays', (e) => e.answer(0), noPlayableAudio, 1],
+    ['no finite duration', (e) => e.answer(Infinity), noPlayableAudio, elementTries],
+    ['an unknown duration', (e) => e.answer(NaN), noPlayableAudio, elementTries],
+    ['a zero duration that stays', (e) => e.answer(0), noPlayableAudio, elementTries],
     ['an error after the metadata', (e) => (e.answer(0), e.fail()), cantPlayFormat, elementTries],
     ['no answer at all', () => mock.timers.tick(loadAnswerMs), cantPlayFormat, 1],
   ];
@@ -391,8 +391,8 @@ test('a duration that comes in after the metadata is taken at the element\'s nex
   }
 });
 
-test('a stream that reports no duration is refused once the element says its fetch is at rest, or falls silent', async (t) => {
-  // [what, the element's last word, the time that passes before the refusal]
+test('a stream that reports no duration is refused once each element tried says its fetch is at rest, or falls silent', async (t) => {
+  // [what, the element's last word, the time that passes before its answer]
   const cases: [string, (e: FakeMedia) => void, number][] = [
     ['stalled', (e) => e.dispatchEvent(new Event('stalled')), 0],
     ['suspend', (e) => e.dispatchEvent(new Event('suspend')), 0],
@@ -405,20 +405,25 @@ test('a stream that reports no duration is refused once the element says its fet
       const first = await playing(r, state(null, null), 4);
       let outcome = 'waiting';
       const done = r.player.load(new Uint8Array([1]), '/music/take.aac').catch((e: Error) => (outcome = e.message));
-      const element = r.last();
-      element.answer(0);
-      mock.timers.tick(loadAnswerMs - 1);
-      last(element);
-      if (silenceMs > 0) {
-        mock.timers.tick(silenceMs - 1);
+      const tried: FakeMedia[] = [];
+      while (outcome === 'waiting' && r.last() !== tried.at(-1)) {
+        const element = r.last();
+        tried.push(element);
+        element.answer(0);
+        mock.timers.tick(loadAnswerMs - 1);
+        last(element);
+        if (silenceMs > 0) {
+          mock.timers.tick(silenceMs - 1);
+          await settle();
+          assert.equal(r.last(), element, 'the silence bound runs from the last event');
+          mock.timers.tick(1);
+        }
         await settle();
-        assert.equal(outcome, 'waiting', 'the silence bound runs from the last event');
-        mock.timers.tick(1);
       }
       await done;
       assert.equal(outcome, noPlayableAudio);
-      assert.equal(r.elements.length, 2, 'no second element: the data itself has no duration');
-      assert.equal(element.released, true);
+      assert.equal(tried.length, elementTries, 'a fresh element for each try: a good song may be misread');
+      assert.ok(tried.every((e) => e.released), 'each let its decoder go');
       assert.deepEqual(r.revoked, ['blob:song-2']);
       assert.equal(first.paused, false, 'the song before plays on');
     });

@@ -36,8 +36,10 @@ export const watchStepMs = 10;
 // about one load in ten at a load of twice the cores, rarely when quiet, and
 // at four times the cores one element in eight, now and then two in a row.
 // A fresh element on the same bytes reads it well, so an element that
-// reports an error is replaced this many times in all before the song counts
-// as unplayable (a song that is, costs a second or so more).
+// reports an error, or a duration that is not positive and finite (which the
+// same misread gave a good song at four times the cores), is replaced this
+// many times in all before the song counts as unplayable (a song that is,
+// costs a few seconds more).
 export const elementTries = 6;
 
 export function songMimeType(path: string): string {
@@ -354,7 +356,7 @@ export function SongPlayer(options: SongPlayerOptions): SongPlayer {
         }
         made.detach();
         release(made.element);
-        if (answer === 'error' && tries < elementTries) continue;
+        if (answer !== 'silent' && tries < elementTries) continue;
         urls.revoke(url);
         throw new Error(typeof answer === 'number' ? noPlayableAudio : cantPlayFormat);
       }
