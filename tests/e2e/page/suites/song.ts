@@ -366,14 +366,16 @@ pageCase('rebuild resumes a playing song on a new element and lets the old one g
   const r = await rig();
   try {
     await r.player.load(toneWav(6), 'tone.wav');
+    // A load may have tried more than one element: the last is the player's.
+    const loaded = r.elements.length;
     r.player.sync(audio(6, null, null, 80));
     r.player.play(1);
     await until('the song to move', () => r.player.position() > 1.2, mediaMs);
     const before = r.player.position();
     r.player.rebuild();
     r.player.rebuild();
-    const [old, middle] = r.elements;
-    assert.equal(r.elements.length, 3);
+    const [old, middle] = r.elements.slice(loaded - 1);
+    assert.equal(r.elements.length, loaded + 2);
     assert.ok(old.paused && middle.paused, 'the replaced elements are paused');
     assert.equal(old.getAttribute('src'), null, 'and hold no source');
     assert.equal(middle.getAttribute('src'), null);
@@ -408,7 +410,8 @@ pageCase('speed 50 plays the song at half speed in the web view', async () => {
   const r = await rig();
   try {
     await r.player.load(toneWav(20), 'tone.wav');
-    const element = r.elements[0];
+    // A load may have tried more than one element: the last is the player's.
+    const element = r.elements[r.elements.length - 1];
     r.player.sync(audio(20, null, null, 100));
     r.player.play(0);
     await until('the song to play', () => element.currentTime > 0.3, mediaMs);
@@ -519,7 +522,7 @@ if (tabSound) {
 }
 
 if (devices) {
-  let playing: { r: Rig; at: number } | undefined;
+  let playing: { r: Rig; at: number; loaded: number } | undefined;
   test('a song plays, with the media-device listener of the song flows started', async () => {
     const r = await rig();
     await r.player.load(toneWav(60), 'tone.wav');
@@ -532,14 +535,15 @@ if (devices) {
     // The web view's first look at the devices: a device added before it
     // ends is no change to it.
     await navigator.mediaDevices.enumerateDevices();
-    playing = { r, at: r.player.position() };
+    // A load may have tried more than one element: the last is the player's.
+    playing = { r, at: r.player.position(), loaded: r.elements.length };
   }, { timeoutMs: 180000 });
   test('a new audio device rebuilds the media element; the song plays on from where it was', async () => {
     assert.ok(playing, 'the song plays');
-    const { r, at } = playing;
+    const { r, at, loaded } = playing;
     try {
-      await until('a rebuild', () => r.elements.length >= 2, mediaMs);
-      const old = r.elements[0];
+      await until('a rebuild', () => r.elements.length > loaded, mediaMs);
+      const old = r.elements[loaded - 1];
       assert.ok(old.paused && old.getAttribute('src') === null, 'the old element let go');
       // The newest element is the player's, after any further device change
       // or an element the pipeline refused.
