@@ -123,14 +123,25 @@ async function startPulse(dir: string): Promise<Pulse> {
   return { server, stop: () => endChild(child, 'SIGTERM') };
 }
 
+interface Recording {
+  samples: Int16Array;
+  // The wall-clock time (ms) of the first sample: the earliest that the
+  // samples' arrivals allow (a chunk that comes late only says later).
+  startMs: number;
+}
+
 // Records the null sink as 16-bit mono samples at 44.1 kHz until stopped.
-function record(pulse: Pulse): { stop: () => Promise<Int16Array> } {
-  const child = spawn('parec', ['-d', 'out.monitor', '--rate=44100', '--channels=1', '--format=s16le', '--raw'], {
-    env: { ...process.env, PULSE_SERVER: pulse.server },
-    stdio: ['ignore', 'pipe', 'ignore'],
-  });
+function record(pulse: Pulse): { stop: () => Promise<Recording> } {
+  const args = ['-d', 'out.monitor', '--rate=44100', '--channels=1', '--format=s16le', '--raw', '--latency-msec=100'];
+  const child = spawn('parec', args, { env: { ...process.env, PULSE_SERVER: pulse.server }, stdio: ['ignore', 'pipe', 'ignore'] });
   const chunks: Buffer[] = [];
-  child.stdout!.on('data', (c: Buffer) => chunks.push(c));
+  let bytesSoFar = 0;
+  let startMs = Infinity;
+  child.stdout!.on('data', (c: Buffer) => {
+    chunks.push(c);
+    bytesSoFar += c.length;
+    startMs = Math.min(startMs, Date.now() - (bytesSoFar / 2 / rate) * 1000);
+  });
   const limit = setTimeout(() => endChild(child, 'SIGTERM'), 120000);
   return {
     async stop() {
@@ -139,18 +150,26 @@ function record(pulse: Pulse): { stop: () => Promise<Int16Array> } {
       endChild(child, 'SIGTERM');
       await done;
       const bytes = Buffer.concat(chunks);
-      return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
+      return { samples: new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2)), startMs };
     },
   };
 }
 
 const rate = 44100;
 
+// The recording is judged in steps of 20 ms: a step sounds when its level
+// is over 2 % of full scale.
+const step = rate / 50;
+function sounds(samples: Int16Array, at: number): boolean {
+  let sum = 0;
+  for (let i = at; i < at + step; i++) sum += (samples[i] / 32768) ** 2;
+  return Math.sqrt(sum / step) > 0.02;
+}
+
 // The stretches of sound, as [first, end) sample ranges, split by silence.
 // A gap shorter than 0.4 s is a dropout of a loaded machine's audio server,
 // not the second of silence the page leaves between its tones.
 function soundingParts(samples: Int16Array): [number, number][] {
-  const step = rate / 50;
   const dropout = rate * 0.4;
   const parts: [number, number][] = [];
   let from = -1;
@@ -161,9 +180,7 @@ function soundingParts(samples: Int16Array): [number, number][] {
     from = -1;
   };
   for (let at = 0; at + step <= samples.length; at += step) {
-    let sum = 0;
-    for (let i = at; i < at + step; i++) sum += (samples[i] / 32768) ** 2;
-    const loud = Math.sqrt(sum / step) > 0.02;
+    const loud = sounds(samples, at);
     if (loud && from < 0) from = at;
     if (!loud && from >= 0) close(at);
   }
@@ -192,6 +209,35 @@ function strongestFrequency(samples: Int16Array, from: number, to: number): numb
 
 const server = useXServer(e2eProgram);
 
+// Runs the song page suite with `instructions` on a sound server of its own,
+// recording its output; every case must pass. Answers what it recorded and
+// the figures the page reported.
+async function recordedSuite(
+  instructions: Record<string, unknown>,
+  timeoutMs: number,
+): Promise<Recording & { figures: Record<string, number | string> }> {
+  const dir = tempFolder();
+  const pulse = await startPulse(dir.path);
+  try {
+    const recording = record(pulse);
+    // The program takes the server from the environment it inherits.
+    process.env.PULSE_SERVER = pulse.server;
+    let run: SuiteRun;
+    try {
+      run = await runPageSuite(server(), 'song', { timeoutMs, instructions });
+    } finally {
+      delete process.env.PULSE_SERVER;
+    }
+    const recorded = await recording.stop();
+    for (const c of caseResults(run)) assert.ok(c.pass, `${c.name}: ${c.message}`);
+    finished(run);
+    return { ...recorded, figures: run.report!.figures };
+  } finally {
+    pulse.stop();
+    dir.remove();
+  }
+}
+
 test('every listed song format that the platform decodes plays through read_bytes', { timeout: 240000 }, async (t) => {
   const dir = tempFolder();
   try {
@@ -212,76 +258,48 @@ test('every listed song format that the platform decodes plays through read_byte
 
 test('a 440 Hz tone played at 50 % still sounds at 440 Hz in the audio output', { timeout: 240000 }, (t) =>
   withSecondTry(t, async () => {
-    const dir = tempFolder();
-    const pulse = await startPulse(dir.path);
-    try {
-      const recording = record(pulse);
-      // The program takes the server from the environment it inherits.
-      process.env.PULSE_SERVER = pulse.server;
-      let run: SuiteRun;
-      try {
-        run = await runPageSuite(server(), 'song', { timeoutMs: 90000, instructions: { pitch: true } });
-      } finally {
-        delete process.env.PULSE_SERVER;
-      }
-      const samples = await recording.stop();
-      for (const c of caseResults(run)) assert.ok(c.pass, `${c.name}: ${c.message}`);
-      finished(run);
-
-      const parts = soundingParts(samples);
-      const heard = parts.map(([from, to]) => {
-        const middle = Math.floor((from + to) / 2);
-        return strongestFrequency(samples, middle - rate / 2, middle + rate / 2);
-      });
-      const lengths = parts.map(([from, to]) => Math.round(((to - from) / rate) * 10) / 10);
-      t.diagnostic(`sounding parts (s): ${lengths.join(', ')}; strongest frequencies (Hz): ${heard.join(', ')}`);
-      assert.equal(parts.length, 3, 'three tones with silence between');
-      assert.ok(Math.abs(heard[0] - 440) <= 3, `full speed: ${heard[0]} Hz`);
-      assert.ok(Math.abs(heard[1] - 440) <= 3, `half speed, pitch kept: ${heard[1]} Hz`);
-      assert.ok(Math.abs(heard[2] - 220) <= 3, `the control, a 220 Hz tone: ${heard[2]} Hz`);
-    } finally {
-      pulse.stop();
-      dir.remove();
-    }
+    const { samples } = await recordedSuite({ pitch: true }, 90000);
+    const parts = soundingParts(samples);
+    const heard = parts.map(([from, to]) => {
+      const middle = Math.floor((from + to) / 2);
+      return strongestFrequency(samples, middle - rate / 2, middle + rate / 2);
+    });
+    const lengths = parts.map(([from, to]) => Math.round(((to - from) / rate) * 10) / 10);
+    t.diagnostic(`sounding parts (s): ${lengths.join(', ')}; strongest frequencies (Hz): ${heard.join(', ')}`);
+    assert.equal(parts.length, 3, 'three tones with silence between');
+    assert.ok(Math.abs(heard[0] - 440) <= 3, `full speed: ${heard[0]} Hz`);
+    assert.ok(Math.abs(heard[1] - 440) <= 3, `half speed, pitch kept: ${heard[1]} Hz`);
+    assert.ok(Math.abs(heard[2] - 220) <= 3, `the control, a 220 Hz tone: ${heard[2]} Hz`);
   }),
 );
 
 test('the tab sounds in the audio output, also from a start on a new audio context', { timeout: 360000 }, (t) =>
   withSecondTry(t, async () => {
-    const dir = tempFolder();
-    const pulse = await startPulse(dir.path);
-    try {
-      const recording = record(pulse);
-      process.env.PULSE_SERVER = pulse.server;
-      let run: SuiteRun;
-      try {
-        run = await runPageSuite(server(), 'song', { timeoutMs: 250000, instructions: { tabSound: true } });
-      } finally {
-        delete process.env.PULSE_SERVER;
-      }
-      const samples = await recording.stop();
-      for (const c of caseResults(run)) assert.ok(c.pass, `${c.name}: ${c.message}`);
-      finished(run);
-      // Sixteen eighths at 120 beats a minute are four seconds of notes; the
-      // audio rests two seconds before its context is closed, so a gap of
-      // over a second parts the starts. A loaded machine's audio server
-      // breaks a start's sound up, and a new stream to it may begin late
-      // (seen: two seconds at a load of fifty): each start sounds for at
-      // least a second and a half.
-      const parts = soundingParts(samples);
-      const seconds = (samples: number) => Math.round((samples / rate) * 10) / 10;
-      t.diagnostic(`sounding parts (s): ${parts.map(([from, to]) => `${seconds(to - from)} from ${seconds(from)}`).join(', ')}`);
-      const starts: number[] = [];
-      parts.forEach(([from, to], i) => {
-        if (i === 0 || from - parts[i - 1][1] > rate) starts.push(0);
-        starts[starts.length - 1] += to - from;
-      });
-      assert.equal(starts.length, 2, 'two starts with silence between');
-      for (const [i, sound] of starts.entries()) assert.ok(sound >= 1.5 * rate, `start ${i + 1}: ${seconds(sound)} s of sound`);
-    } finally {
-      pulse.stop();
-      dir.remove();
-    }
+    const { samples, startMs, figures } = await recordedSuite({ tabSound: true }, 250000);
+    // Sixteen eighths at 120 beats a minute are four seconds of notes; the
+    // page stops them, and its audio rests two seconds before the context
+    // is closed and the second start is pressed. The recording is parted a
+    // second before that key: the first start's sound ends well before, the
+    // second's begins after. A loaded machine's audio server breaks a
+    // start's sound up (seen: a gap of 1.6 s at a load of forty-seven), and
+    // a new stream to it may begin late (two seconds at fifty): each start
+    // sounds for at least a second and a half.
+    const secondStartMs = Number(figures['a start after the audio closed: key at']);
+    assert.ok(Number.isFinite(secondStartMs) && Number.isFinite(startMs), 'the second start and the recording are timed');
+    const parting = Math.max(0, Math.round((((secondStartMs - 1000 - startMs) / 1000) * rate) / step) * step);
+    const seconds = (samples: number) => Math.round((samples / rate) * 10) / 10;
+    const soundBetween = (from: number, to: number) => {
+      let loud = 0;
+      for (let at = from; at + step <= to; at += step) if (sounds(samples, at)) loud += step;
+      return loud;
+    };
+    const starts = [soundBetween(0, parting), soundBetween(parting, samples.length)];
+    const parts = soundingParts(samples);
+    t.diagnostic(
+      `sounding parts (s): ${parts.map(([from, to]) => `${seconds(to - from)} from ${seconds(from)}`).join(', ')}; ` +
+        `parted at ${seconds(parting)} s; sound of each start: ${starts.map(seconds).join(', ')} s`,
+    );
+    for (const [i, sound] of starts.entries()) assert.ok(sound >= 1.5 * rate, `start ${i + 1}: ${seconds(sound)} s of sound`);
   }),
 );
 

@@ -509,6 +509,8 @@ if (tabSound) {
       let beats = 0;
       const off = page.api.playedBeatChanged.on(() => beats++);
       try {
+        // The node side parts its recording of the two starts by this time.
+        figure(`${what}: key at`, Date.now());
         assert.equal(await page.view.togglePlay(0, false, false), true, what);
         await until(`${what}: sixteen eighths played`, () => beats >= 16, mediaMs);
       } finally {
