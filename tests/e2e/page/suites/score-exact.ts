@@ -25,7 +25,7 @@ import { drawBlocksInView, isDrawn } from '../../../../web/view/blocks.ts';
 import { barsOf, describeFailure, runSeed, runSteps, startWidth, type Checker, type Failure, type SeedRun } from '../../../node/exact-check.ts';
 import { boundsSnapshot, firstDifference, modelDifference, textDifference, type Snapshot } from '../../../node/score-snapshot.ts';
 import { e, n } from '../../../node/text-form-documents.ts';
-import { figure, instructions, test, until } from '../suite.ts';
+import { consoleLines, figure, instructions, test, until } from '../suite.ts';
 import { addScoreView, startViewPage, type ViewPage } from '../view/setup.ts';
 
 type Api = ViewPage['api'];
@@ -238,6 +238,8 @@ for (const seed of options.seeds) {
     if (run.failure && run.shrunk) {
       const lines = [...describeFailure(run.failure).slice(0, 1), 'shrunk:', ...describeFailure(run.shrunk)];
       lines.push(`replay: ${JSON.stringify({ text: run.shrunk.text, steps: run.shrunk.steps })}`);
+      // What the library warned of (a font it gave up on, say) goes with it.
+      if (consoleLines.length > 0) lines.push(`console: ${consoleLines.slice(-8).join(' | ')}`);
       throw new Error(lines.join('\n'));
     }
   }, { timeoutMs: long ? 24 * 3600 * 1000 : 240000 });
