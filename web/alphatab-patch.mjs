@@ -30,7 +30,11 @@
 //   stop, or a stop and a start, that comes while the worklet's module
 //   loads neither throws nor leaves a second worklet behind that floods
 //   the synthesizer with messages until playback stalls, and a start taken
-//   over so fails quietly (its audio context may be closed by then).
+//   over so fails quietly (its audio context may be closed by then);
+// - a font check waits for the page's fonts however long they take: the
+//   library gave a font up after 5 s of waiting and measured the score's
+//   text with the next family of its list from then on, so that a start on
+//   a busy machine laid every score out with another font's widths.
 //
 // The layout classes are not exported and the render worker imports the same
 // core module, so the change is made in the module's text. Every anchor must
@@ -851,6 +855,23 @@ const patches = [
 		}, (reason) => {
 			if (this.source !== source) return;
 			Logger.error("WebAudio", \`Audio Worklet creation failed: reason=\${reason}\`);`,
+  },
+  {
+    // The check waits for the document's fonts to be ready before it looks;
+    // the timer only warns. A font that fails to load still hands over to
+    // the next family of the list, on the failure itself.
+    name: 'a font check that waits for the fonts however long they take',
+    find: `
+			Logger.warning("Rendering", \`Could not load font '\${this._families[0]}' within \${(failCounter + 1) * 5} seconds\`, null);
+			if (this._families.length > 1) {
+				this._families.shift();
+				failCounter = 0;
+			} else failCounter++;
+		}, 5e3);`,
+    replace: `
+			Logger.warning("Rendering", \`Could not load font '\${this._families[0]}' within \${(failCounter + 1) * 5} seconds\`, null);
+			failCounter++;
+		}, 5e3);`,
   },
   {
     // A stop before the worklet was made: the source never started, and

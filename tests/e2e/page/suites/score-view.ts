@@ -133,6 +133,38 @@ test('the library is set up on the instance\'s own settings; its shared defaults
   assert.equal(fresh.tablatureFont.families[0], 'Arial');
 });
 
+test('a font check that waits longer than the library\'s five seconds still measures with the score\'s font', async () => {
+  // A busy machine's page waits long for its fonts to be ready: here the
+  // wait is held while the check's timer fires three times (fifteen
+  // seconds), then let go.
+  interface Checker {
+    fontLoaded: { on(handler: (family: string) => void): void };
+    checkForFontAvailability(): void;
+  }
+  const facade = page.api.uiFacade as unknown as { _fontCheckers: Map<string, Checker> };
+  const FontLoadingChecker = facade._fontCheckers.values().next().value!.constructor as new (families: string[]) => Checker;
+  let ready = () => {};
+  const held = new Promise<void>((r) => (ready = r));
+  const ticks: Array<() => void> = [];
+  const setInterval = window.setInterval;
+  Object.defineProperty(document.fonts, 'ready', { configurable: true, get: () => held.then(() => document.fonts) });
+  window.setInterval = ((tick: () => void) => (ticks.push(tick), -1)) as unknown as typeof window.setInterval;
+  let loaded: string | null = null;
+  try {
+    const checker = new FontLoadingChecker(['Barlow', 'Arial', 'sans-serif']);
+    checker.fontLoaded.on((family) => (loaded = family));
+    checker.checkForFontAvailability();
+    assert.equal(ticks.length, 1, 'the check keeps its timer');
+    for (let i = 0; i < 3; i++) ticks[0]();
+  } finally {
+    window.setInterval = setInterval;
+    delete (document.fonts as unknown as { ready?: unknown }).ready;
+  }
+  ready();
+  await until('the check to end', () => loaded !== null);
+  assert.equal(loaded, 'Barlow', 'the text is measured with the font the score is drawn in');
+});
+
 test('the Guitar Pro bytes of a model are a zip archive', () => {
   const model = page.core.buildViewModel(bassDoc(quarters([3, 5])));
   const bytes = page.view.exportGp(model, 'Title');
