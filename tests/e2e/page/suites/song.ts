@@ -110,7 +110,11 @@ const audio = (duration: number, loopStart: number | null, loopEnd: number | nul
 
 interface Rig {
   player: Player;
+  // Every element the player made, oldest first.
   elements: HTMLAudioElement[];
+  // The player's element now: the newest (a load may have tried more than
+  // one, and a rebuild makes another).
+  newest: () => HTMLAudioElement;
   positions: number[];
   ends: () => number;
 }
@@ -133,7 +137,7 @@ async function rig(): Promise<Rig> {
   player.onTick(() => positions.push(player.position()));
   player.onEnded(() => ends++);
   players.push(player);
-  return { player, elements, positions, ends: () => ends };
+  return { player, elements, newest: () => elements[elements.length - 1], positions, ends: () => ends };
 }
 
 function stopPlayers(): void {
@@ -366,7 +370,6 @@ pageCase('rebuild resumes a playing song on a new element and lets the old one g
   const r = await rig();
   try {
     await r.player.load(toneWav(6), 'tone.wav');
-    // A load may have tried more than one element: the last is the player's.
     const loaded = r.elements.length;
     r.player.sync(audio(6, null, null, 80));
     r.player.play(1);
@@ -379,9 +382,8 @@ pageCase('rebuild resumes a playing song on a new element and lets the old one g
     assert.ok(old.paused && middle.paused, 'the replaced elements are paused');
     assert.equal(old.getAttribute('src'), null, 'and hold no source');
     assert.equal(middle.getAttribute('src'), null);
-    // The newest element is the player's: one the pipeline refused is
-    // replaced by another.
-    const newest = () => r.elements[r.elements.length - 1];
+    // One the pipeline refused is replaced by another.
+    const newest = r.newest;
     await until('the new element to play', () => !newest().paused && newest().currentTime > before, mediaMs);
     const fresh = newest();
     assert.equal(fresh.playbackRate, 0.8);
@@ -410,8 +412,7 @@ pageCase('speed 50 plays the song at half speed in the web view', async () => {
   const r = await rig();
   try {
     await r.player.load(toneWav(20), 'tone.wav');
-    // A load may have tried more than one element: the last is the player's.
-    const element = r.elements[r.elements.length - 1];
+    const element = r.newest();
     r.player.sync(audio(20, null, null, 100));
     r.player.play(0);
     await until('the song to play', () => element.currentTime > 0.3, mediaMs);
@@ -537,7 +538,6 @@ if (devices) {
     // The web view's first look at the devices: a device added before it
     // ends is no change to it.
     await navigator.mediaDevices.enumerateDevices();
-    // A load may have tried more than one element: the last is the player's.
     playing = { r, at: r.player.position(), loaded: r.elements.length };
   }, { timeoutMs: 180000 });
   test('a new audio device rebuilds the media element; the song plays on from where it was', async () => {
@@ -547,9 +547,8 @@ if (devices) {
       await until('a rebuild', () => r.elements.length > loaded, mediaMs);
       const old = r.elements[loaded - 1];
       assert.ok(old.paused && old.getAttribute('src') === null, 'the old element let go');
-      // The newest element is the player's, after any further device change
-      // or an element the pipeline refused.
-      const newest = () => r.elements[r.elements.length - 1];
+      // After any further device change or an element the pipeline refused.
+      const newest = r.newest;
       await until('the new element to play', () => !newest().paused && newest().currentTime > at, mediaMs);
       assert.equal(newest().playbackRate, 0.9);
       assert.equal(r.player.playing(), true);
