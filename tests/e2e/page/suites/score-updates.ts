@@ -10,7 +10,7 @@ import type { TabDocument, TabEntry } from '../../../../web/core/types.ts';
 import type { CaretRect } from '../../../../web/view/score-view.ts';
 import { e, n } from '../../../node/text-form-documents.ts';
 import { assert, AssertionError, test, until } from '../suite.ts';
-import { audioContextOf, audioRunning } from '../../../../web/view/audio-rest.ts';
+import { audioContextOf } from '../../../../web/view/audio-rest.ts';
 import { isDrawn } from '../../../../web/view/blocks.ts';
 import { quarters, startViewPage, type ViewPage } from '../view/setup.ts';
 
@@ -145,24 +145,48 @@ async function started(start: Promise<boolean>, what: string): Promise<boolean> 
   return answer!;
 }
 
+// The frames the tab's audio output has reported played since it was made
+// (the library's output, as its worklet reports them).
+let framesPlayed = 0;
+let countedOutput: unknown = null;
+function countFramesPlayed(): void {
+  const player = page.api.player as unknown as { instance?: { output?: { samplesPlayed?: { on(f: (n: number) => void): void } } } } | null;
+  const output = player?.instance?.output;
+  if (!output?.samplesPlayed || output === countedOutput) return;
+  countedOutput = output;
+  output.samplesPlayed.on((n) => (framesPlayed += n));
+}
+
+// Waits for a start's first played beat; a start that has not played in
+// 30 s stands still (at a load of forty it stood still for minutes), and
+// the failure says where the view's start, the player and its audio stand.
+async function untilPlayed(what: string, heard: () => boolean, tick: number, framesBefore: number): Promise<void> {
+  const context = audioContextOf(page.api);
+  const time = context?.currentTime;
+  await until(`${what}: the first beat played`, heard, 30000).catch((error: Error) => {
+    const { playing, startWaitsFor, countInVolume } = page.view.diagnostics();
+    const now = audioContextOf(page.api);
+    const audio = now
+      ? `audio context ${now.state}${now === context ? '' : ' (another than at the start)'}, its time ${now.currentTime.toFixed(3)} s (${time?.toFixed(3) ?? 'none'} at the start)`
+      : 'no audio context';
+    throw new AssertionError(
+      `${error.message}; playing ${playing}, count-in volume ${countInVolume}, waiting for ${startWaitsFor}, player state ${page.api.playerState}, tick ${page.api.tickPosition} (${tick} at the start), ${audio}, ${framesPlayed - framesBefore} frames played since the start`,
+    );
+  });
+}
+
 // Starts the tab at an entry and answers the start tick and the first beat
 // the library reports as played; the tab is stopped again, also when the
 // start fails, so that no case leaves it playing for the next.
 async function firstPlayed(entry: number, countIn: boolean, what: string): Promise<{ tick: number; first: Played }> {
   const heard: Played[] = [];
   const off = page.api.playedBeatChanged.on((beat) => heard.push({ bar: beat.voice.bar.index, beat: beat.index }));
+  countFramesPlayed();
+  const frames = framesPlayed;
   try {
     assert.equal(await started(page.view.togglePlay(entry, false, countIn), what), true, what);
     const tick = page.api.tickPosition;
-    // A count-in lasts two seconds; a start that has not played in 30 s
-    // stands still (at a load of forty it stood still for minutes), and the
-    // failure says where the player stands.
-    await until(`${what}: the first beat played`, () => heard.length > 0, 30000).catch((error: Error) => {
-      const { playing, startWaitsFor } = page.view.diagnostics();
-      throw new AssertionError(
-        `${error.message}; playing ${playing}, waiting for ${startWaitsFor}, player state ${page.api.playerState}, tick ${page.api.tickPosition} (${tick} at the start), audio context running ${audioRunning(page.api)}`,
-      );
-    });
+    await untilPlayed(what, () => heard.length > 0, tick, frames);
     return { tick, first: heard[0] };
   } finally {
     off();
@@ -462,9 +486,11 @@ test('the tab plays on a running audio context at the synthesizer\'s rate, one o
   const playOn = async (what: string, countIn: boolean): Promise<AudioContext> => {
     let heard = false;
     const off = page.api.playedBeatChanged.on(() => (heard = true));
+    countFramesPlayed();
+    const frames = framesPlayed;
     try {
       assert.equal(await started(page.view.togglePlay(4, false, countIn), what), true, what);
-      await until(`${what}: the first beat played`, () => heard, 30000);
+      await untilPlayed(what, () => heard, page.api.tickPosition, frames);
       const context = audioContextOf(page.api);
       assert.ok(context, `${what}: a context`);
       const time = context.currentTime;
