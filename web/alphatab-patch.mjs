@@ -34,7 +34,11 @@
 // - a font check waits for the page's fonts however long they take: the
 //   library gave a font up after 5 s of waiting and measured the score's
 //   text with the next family of its list from then on, so that a start on
-//   a busy machine laid every score out with another font's widths.
+//   a busy machine laid every score out with another font's widths;
+// - the page's blocks are watched from the API's making on: the library
+//   began to watch them in its first animation frame, and a busy machine
+//   that held that frame back past two renders drew the first score's
+//   blocks above the second's.
 //
 // The layout classes are not exported and the render worker imports the same
 // core module, so the change is made in the module's text. Every anchor must
@@ -886,6 +890,43 @@ const patches = [
 		if (!this._worklet) this.source = null;
 		super.pause();
 		if (this._worklet) {`,
+  },
+  {
+    // Each render places its blocks from the first one on. The facade began
+    // to watch renders in its first animation frame; the API watches them
+    // as it is made.
+    name: 'blocks placed afresh from the first render on',
+    find: `
+	initialRender() {
+		this._api.renderer.preRender.on((_) => {
+			this._totalResultCount = 0;
+			this._resultIdToElementLookup.clear();
+			this._barToElementLookup.clear();
+		});`,
+    replace: `
+	brindletWatchRenders() {
+		if (this._brindletWatchesRenders) return;
+		this._brindletWatchesRenders = true;
+		this._api.renderer.preRender.on((_) => {
+			this._totalResultCount = 0;
+			this._resultIdToElementLookup.clear();
+			this._barToElementLookup.clear();
+		});
+	}
+	initialRender() {
+		this.brindletWatchRenders();`,
+  },
+  {
+    name: 'renders watched as the API is made',
+    find: `
+		this.uiFacade.beginInvoke(() => {
+			this.uiFacade.initialRender();
+		});`,
+    replace: `
+		this.uiFacade.brindletWatchRenders?.();
+		this.uiFacade.beginInvoke(() => {
+			this.uiFacade.initialRender();
+		});`,
   },
 ];
 

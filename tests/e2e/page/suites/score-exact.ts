@@ -105,10 +105,19 @@ async function differenceOf(mine: Shown, theirs: Shown, at: AlphaTabModule): Pro
   return timed('comparing', () => compare(mine, theirs, at));
 }
 
+// Where a view drew its blocks (top+height), at what width it and the
+// library stand, and how many systems it laid out: what a difference in
+// the number of blocks is read from.
+function blocksAt(shown: Shown): string {
+  const places = blocksOf(shown).map((b) => `${Math.round(parseFloat(b.style.top))}+${Math.round(parseFloat(b.style.height))}`);
+  const renderer = shown.api.renderer as unknown as { width?: number };
+  return `${shown.element.clientWidth} px wide (the library's ${renderer.width}), ${shown.api.boundsLookup?.staffSystems.length ?? 'no'} systems, blocks at ${places.join(' ')}`;
+}
+
 function compare(mine: Shown, theirs: Shown, at: AlphaTabModule): string | null {
   const a = blockSnapshots(mine);
   const b = blockSnapshots(theirs);
-  if (a.length !== b.length) return `${a.length} blocks instead of ${b.length}`;
+  if (a.length !== b.length) return `${a.length} blocks instead of ${b.length}: ${blocksAt(mine)}; fresh: ${blocksAt(theirs)}`;
   for (let i = 0; i < a.length; i++) {
     const moved = firstDifference(a[i].place, b[i].place);
     if (moved) return `block ${i}: place ${moved}`;

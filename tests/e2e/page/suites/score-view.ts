@@ -11,7 +11,7 @@ import { inkBoxes } from '../../../../web/view/fingering.ts';
 import type { CaretRect } from '../../../../web/view/score-view.ts';
 import { e, n } from '../../../node/text-form-documents.ts';
 import { assert, consoleLines, sleep, test, until } from '../suite.ts';
-import { quarters, startViewPage, type ViewPage } from '../view/setup.ts';
+import { addScoreView, quarters, startViewPage, type ViewPage } from '../view/setup.ts';
 
 let page: ViewPage;
 
@@ -163,6 +163,47 @@ test('a font check that waits longer than the library\'s five seconds still meas
   ready();
   await until('the check to end', () => loaded !== null);
   assert.equal(loaded, 'Barlow', 'the text is measured with the font the score is drawn in');
+});
+
+test('a view that shows two scores before the library\'s first frame draws only the second', async () => {
+  // A busy machine can hold the page's frames back for seconds: a view
+  // made, shown a score and then the next (an open right after the start)
+  // before the frame the library asked for as it was made, drew the first
+  // score's blocks above the second's. Here the frames asked for while the
+  // view is made are held until both scores are shown.
+  const held: FrameRequestCallback[] = [];
+  const requestAnimationFrame = window.requestAnimationFrame;
+  window.requestAnimationFrame = ((callback: FrameRequestCallback) => (held.push(callback), -1)) as typeof window.requestAnimationFrame;
+  let late: Awaited<ReturnType<typeof addScoreView>>;
+  try {
+    late = await addScoreView(1000);
+  } finally {
+    window.requestAnimationFrame = requestAnimationFrame;
+  }
+  assert.ok(held.length > 0, 'the library asked for a frame as the view was made');
+  // Another track name: the second is a new score, laid out afresh.
+  const firstDoc = bassDoc(quarters([1, 2, 3, 4]));
+  firstDoc.tracks[0].name = 'First';
+  const first = page.core.buildViewModel(firstDoc);
+  const second = page.core.buildViewModel(bassDoc(quarters(Array.from({ length: 64 }, (_, i) => i % 12))));
+  const blocks = () => [...late.element.querySelectorAll<HTMLElement>('.at-surface > div')].map((b) => `${b.style.top}+${b.style.height}`);
+  try {
+    const showBoth = async () => {
+      for (const model of [first, second]) {
+        late.view.show(model, 0, null, false);
+        await late.view.settled();
+      }
+    };
+    await showBoth();
+    for (const callback of held.splice(0)) callback(performance.now());
+    const drawn = blocks();
+    // The same two shows once the library's frame has come.
+    await showBoth();
+    assert.deepEqual(drawn, blocks(), 'the blocks of the second score alone');
+  } finally {
+    for (const callback of held.splice(0)) callback(performance.now());
+    late.element.remove();
+  }
 });
 
 test('the Guitar Pro bytes of a model are a zip archive', () => {
