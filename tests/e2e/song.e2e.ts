@@ -277,8 +277,8 @@ test('the tab sounds in the audio output, also from a start on a new audio conte
   withSecondTry(t, async () => {
     const { samples, startMs, figures } = await recordedSuite({ tabSound: true }, 250000);
     // Sixteen eighths at 120 beats a minute are four seconds of notes; the
-    // page stops them, and its audio rests two seconds before the context
-    // is closed and the second start is pressed. The recording is parted a
+    // page stops them, its audio context is closed, and two seconds later
+    // the second start is pressed. The recording is parted a
     // second before that key: the first start's sound ends well before, the
     // second's begins after. A loaded machine's audio server breaks a
     // start's sound up (seen: a gap of 1.6 s at a load of forty-seven), and

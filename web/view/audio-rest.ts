@@ -1,25 +1,25 @@
 // The synthesizer's audio context renders silence for as long as it runs,
 // which keeps the page process busy at a few per cent of a core with nothing
-// playing. It is closed a moment after the library's output stops, and a
-// new one (at the rate the synthesizer was set up for) is made when the
-// output starts again; both come in the order the synthesizer's worker sent
-// them, so a stop that arrives late cannot silence a new start. A start
-// within that moment (play, stop and play again, as one does transcribing)
-// plays on the context that still runs, at once; a later one makes its
-// context and loads its worklet while it waits for the synthesizer to reach
-// the start's beat (they take the best part of 100 ms), and a start given
-// up lets it close again.
+// playing. It is closed as soon as the library's output stops, and every
+// start plays on a new one (at the rate the synthesizer was set up for),
+// made and given its worklet module while the start waits for the
+// synthesizer to reach its beat (they take the best part of 100 ms); a
+// start given up closes it again. Stops and starts come in the order the
+// synthesizer's worker sent them, so a stop that arrives late cannot
+// silence a new start.
 //
-// Suspending the context and resuming it instead is not enough: on a busy
-// machine WebKitGTK's context, resumed a moment after it was suspended, at
-// times said it ran while it rendered nothing (its time stood still), so
-// the worklet never asked for samples and the tab stood still with the
-// player saying it played.
+// A context that has played plays no second start. Suspended at a stop and
+// resumed at the next start, WebKitGTK's context at times said it ran on a
+// busy machine while it rendered nothing (its time stood still), and the
+// tab stood still with the player saying it played; a new context for
+// every start is the path held to under load (tests/e2e/page/suites).
 import type * as AlphaTab from '@coderline/alphatab';
 
 // The library's web audio output, as it plays the synthesizer's samples.
 interface AudioOutput {
   context: AudioContext | null;
+  // The worklet of the start that plays, if it has been made.
+  _worklet?: AudioWorkletNode | null;
   play(): void;
   pause(): void;
 }
@@ -40,9 +40,6 @@ function outputOf(api: AlphaTab.AlphaTabApi): AudioOutput | null {
   return output && 'context' in output && typeof output.play === 'function' ? output : null;
 }
 
-// How long a context that played runs on after the output stopped.
-export const keepAfterStopMs = 2000;
-
 // A context that is closed already refuses; nothing is lost.
 const quietly = (step: Promise<void> | undefined) => void step?.catch(() => {});
 
@@ -58,43 +55,47 @@ export function restAudioBetweenPlays(api: AlphaTab.AlphaTabApi, playing: () => 
   const play = output.play.bind(output);
   const pause = output.pause.bind(output);
   let plays = false;
-  let closing: ReturnType<typeof setTimeout> | undefined;
-  const keep = () => {
-    clearTimeout(closing);
-    closing = undefined;
-  };
+  // The context made for the next start, which has not played yet.
+  let fresh = false;
   const open = () => {
-    keep();
     if (output.context && output.context.state !== 'closed') return false;
     output.context = new AudioContext(sampleRate ? { sampleRate } : {});
+    fresh = true;
     return true;
   };
   const close = () => {
-    keep();
     const context = output.context;
     output.context = null;
+    fresh = false;
     quietly(context?.close());
   };
-  const closeSoon = () => {
-    keep();
-    if (output.context) closing = setTimeout(close, keepAfterStopMs);
-  };
   output.play = () => {
+    // A context left from a play (a stop the worker has not reported yet)
+    // makes way for a new one.
+    if (!fresh) close();
     open();
+    fresh = false;
     plays = true;
     play();
   };
   output.pause = () => {
     plays = false;
+    const worklet = output._worklet;
     pause();
-    closeSoon();
+    // The stopped worklet's channel is closed now, not left to the garbage
+    // collector: WebKitGTK, collecting the channels of worklets stopped
+    // and let go, at times broke the channel of the worklet that played
+    // (its answers from the synthesizer stopped arriving, and the tab stood
+    // still from there on, even on new contexts).
+    worklet?.port.close();
+    close();
   };
   resting.set(output, {
     prepare() {
       if (!plays && open()) quietly(output.context?.audioWorklet.addModule(workletUrl()));
     },
     restUnlessPlaying() {
-      if (!plays) closeSoon();
+      if (!plays) close();
     },
   });
   if (!playing()) close();

@@ -478,9 +478,12 @@ test('a start paused while it counts in leaves the next start to play from its o
   }
 }, { timeoutMs: 120000 });
 
-test('the tab plays on a running audio context at the synthesizer\'s rate, one of its own once the last closed, and a stop lets it close', async () => {
+test('every tab start plays on a running audio context of its own at the synthesizer\'s rate, two dozen in a row, and a stop closes it', async () => {
   // A context suspended at a stop and resumed at the next start at times
-  // said it ran again on a busy machine while its time stood still.
+  // said it ran again on a busy machine while its time stood still. And
+  // with the channels of stopped worklets left to the garbage collector,
+  // a busy machine's page played nothing from about the fifteenth start on
+  // (the synthesizer's answers stopped reaching the worklet that played).
   const doc = docOf(barsOf(8));
   await show(doc, 0);
   const playOn = async (what: string, countIn: boolean): Promise<AudioContext> => {
@@ -493,6 +496,7 @@ test('the tab plays on a running audio context at the synthesizer\'s rate, one o
       await untilPlayed(what, () => heard, page.api.tickPosition, frames);
       const context = audioContextOf(page.api);
       assert.ok(context, `${what}: a context`);
+      assert.equal(context.state, 'running', `${what}: the context runs`);
       const time = context.currentTime;
       await until(`${what}: the context's time to move`, () => context.currentTime > time, 30000);
       return context;
@@ -502,18 +506,21 @@ test('the tab plays on a running audio context at the synthesizer\'s rate, one o
       await until(`${what}: the stop`, () => !page.view.diagnostics().playing, 30000);
     }
   };
-  const closed = (what: string, context: AudioContext) =>
-    until(`${what}: the context closed`, () => context.state === 'closed' && audioContextOf(page.api) === null, 30000);
-  const first = await playOn('a start', false);
-  // At once after the stop: on the context that still runs, or on one of its own.
-  const second = await playOn('a start right after the stop, with a count-in', true);
-  await closed('after the second stop', second);
-  assert.equal(first.state, 'closed', 'the first context closed');
-  const third = await playOn('a start after the context closed', false);
-  assert.ok(third !== first && third !== second, 'a context of its own');
-  assert.equal(third.sampleRate, first.sampleRate, 'the rate');
-  await closed('after the third stop', third);
-}, { timeoutMs: 180000 });
+  // Held weakly: contexts kept alive would keep their stopped worklets
+  // from the garbage collector too.
+  const seen = new WeakSet<AudioContext>();
+  let rate: number | undefined;
+  // Each start at once after the stop before it, every third with a count-in.
+  for (let i = 0; i < 24; i++) {
+    const what = `start ${i + 1}${i % 3 === 1 ? ', with a count-in' : ''}`;
+    const context = await playOn(what, i % 3 === 1);
+    assert.ok(!seen.has(context), `${what}: a context of its own`);
+    seen.add(context);
+    rate ??= context.sampleRate;
+    assert.equal(context.sampleRate, rate, `${what}: the rate`);
+    await until(`${what}: the context closed`, () => context.state === 'closed' && audioContextOf(page.api) === null, 30000);
+  }
+}, { timeoutMs: 330000 });
 
 test('a score longer than the window shows the bars around the caret, numbered as in the document, and the window follows the caret', async () => {
   const entries = barsOf(2400);

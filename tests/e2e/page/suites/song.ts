@@ -12,9 +12,9 @@
 // plays while the node side adds an audio device; the device-change listener
 // of the song flows rebuilds the media element and the song plays on. (The web view's analyser
 // nodes can't tell: they hear the song before its rate is applied.) Given
-// `tabSound`, the tab of a score view plays sixteen eighths, rests until its
-// audio context is closed, and plays sixteen again on a new one, for the
-// node side to hear both.
+// `tabSound`, the tab of a score view plays sixteen eighths, its audio
+// context is closed at the stop, and after a rest it plays sixteen again on
+// a new one, for the node side to hear both.
 import stripCss from '../../../../web/view/audio-strip.css' with { type: 'text' };
 import { wrapCore, type Core, type CoreModule } from '../../../../web/core/core.ts';
 import type { AudioState } from '../../../../web/core/types.ts';
@@ -500,7 +500,7 @@ if (pitch) {
 }
 
 if (tabSound) {
-  test('the tab plays sixteen eighths, rests until its audio is closed, and plays sixteen again on a new audio context', async () => {
+  test('the tab plays sixteen eighths, closes its audio, and after a rest plays sixteen again on a new audio context', async () => {
     const page = await startViewPage();
     // Eighths on the two high strings: a note that rings into the next, so
     // that the recording hears each start as one stretch of sound.
@@ -520,6 +520,9 @@ if (tabSound) {
       }
       await until(`${what}: the stop`, () => !page.view.diagnostics().playing, mediaMs);
       await until(`${what}: its audio closed`, () => audioContextOf(page.api) === null, mediaMs);
+      // Two seconds of silence, as a user rests between two starts: what
+      // the recording parts the two starts' sound by (no wait for the page).
+      if (what === 'the first start') await sleep(2000);
     }
   }, { timeoutMs: 240000 });
 }
