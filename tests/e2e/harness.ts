@@ -518,16 +518,23 @@ export function dataFolderOf(home: string): string {
 
 // The program's web page process, found among its children by name.
 export function webProcessOf(pid: number): number | undefined {
+  return webProcessesOf(pid)[0];
+}
+
+// Every page process of the program, in the order of their ids (the
+// toolkit may start another one for a page and let the first go).
+export function webProcessesOf(pid: number): number[] {
+  const found: number[] = [];
   for (const entry of readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     if (processFacts(Number(entry))?.parent !== pid) continue;
     try {
-      if (readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) return Number(entry);
+      if (readFileSync(`/proc/${entry}/comm`, 'utf8').startsWith('WebKitWebProces')) found.push(Number(entry));
     } catch {
       // The process ended while we looked.
     }
   }
-  return undefined;
+  return found.sort((a, b) => a - b);
 }
 
 // A field of /proc/<pid>/status in MiB (VmRSS now, VmHWM the largest so
@@ -546,9 +553,10 @@ export function memoryMiB(pid: number, field: 'VmRSS' | 'VmHWM'): number {
 export class MemorySampler {
   hostPeakMiB = 0;
   webPeakMiB = 0;
-  // [epoch ms, MiB] of the page process.
+  // [epoch ms, MiB] of the page processes together.
   readonly webSamples: [number, number][] = [];
-  private web: number | undefined;
+  private web: number[] = [];
+  private lookedAt = 0;
   private readonly timer: NodeJS.Timeout;
 
   constructor(readonly pid: number) {
@@ -557,10 +565,16 @@ export class MemorySampler {
 
   private sample(): void {
     this.hostPeakMiB = Math.max(this.hostPeakMiB, memoryMiB(this.pid, 'VmHWM'));
-    this.web ??= webProcessOf(this.pid);
-    if (this.web === undefined) return;
-    this.webPeakMiB = Math.max(this.webPeakMiB, memoryMiB(this.web, 'VmHWM'));
-    const now = memoryMiB(this.web, 'VmRSS');
+    // Looked for again every second: the one found first may not be the
+    // one that shows the page for long.
+    if (this.web.length === 0 || Date.now() - this.lookedAt > 1000) {
+      this.web = webProcessesOf(this.pid);
+      this.lookedAt = Date.now();
+    }
+    const web = this.web;
+    if (web.length === 0) return;
+    for (const p of web) this.webPeakMiB = Math.max(this.webPeakMiB, memoryMiB(p, 'VmHWM'));
+    const now = web.reduce((sum, p) => sum + memoryMiB(p, 'VmRSS'), 0);
     if (now > 0) this.webSamples.push([Date.now(), now]);
   }
 
