@@ -157,7 +157,8 @@ function sameRender(a: ScoreViewModel, b: ScoreViewModel | null): boolean {
   });
 }
 
-// How far above and below the view the blocks are drawn at once: a little
+// How far above and below the view the blocks are drawn with those in view
+// (after the first slice of a layout that goes on, a frame later): a little
 // of what a scroll brings next is there before it is needed.
 const drawMargin = 200;
 // How far above and below the view a block out of view keeps its picture
@@ -343,7 +344,15 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     if (!layout().brindletPending && !piece) return;
     if (reachedView()) emptyBlocksFrom(surface, placed);
     draw();
-    drawBlocks();
+    // The blocks of the margin around the view after the frame that shows
+    // those in view: every block drawn holds the page for its picture and
+    // for the page's layout of it.
+    drawBlocks(0);
+    nextFrameOrTask(() =>
+      nextTask(() => {
+        if (!queue.pending || layout().brindletPending) drawNewBlocks();
+      }),
+    );
   }
   // Whether the lines laid out so far reach the bottom of the view.
   function reachedView(): boolean {
@@ -385,9 +394,9 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   // pictures of an earlier layout. Pictures far away are let go first, while
   // the page's layout measured for the blocks in view still holds (after a
   // block is drawn, the next measure lays the page out again).
-  function drawBlocks(): void {
+  function drawBlocks(margin = drawMargin): void {
     letGoFarPictures(scoreElement, keepMargin);
-    drawBlocksInView(api, scoreElement, drawMargin);
+    drawBlocksInView(api, scoreElement, margin);
     clearOldPictures(surface);
     placeMarks();
   }
