@@ -348,11 +348,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     // those in view: every block drawn holds the page for its picture and
     // for the page's layout of it.
     drawBlocks(0);
-    nextFrameOrTask(() =>
-      nextTask(() => {
-        if (!queue.pending || layout().brindletPending) drawNewBlocks();
-      }),
-    );
+    nextFrameOrTask(() => nextTask(drawNewBlocksUnlessWaiting));
   }
   // Whether the lines laid out so far reach the bottom of the view.
   function reachedView(): boolean {
@@ -406,6 +402,11 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     letGoFarPictures(scoreElement, keepMargin);
     if (drawBlocksInView(api, scoreElement, drawMargin).length > 0) placeMarks();
   }
+  // The same, unless a render waits that will draw them: the lines a layout
+  // that goes on has laid out are the score's, and are drawn meanwhile.
+  function drawNewBlocksUnlessWaiting(): void {
+    if (!queue.pending || layout().brindletPending) drawNewBlocks();
+  }
 
   // Blocks come into view as the score is scrolled: drawn (at most once a frame) with their marks.
   let scrollDrawing = false;
@@ -414,8 +415,7 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
     scrollDrawing = true;
     requestAnimationFrame(() => {
       scrollDrawing = false;
-      // The lines a layout that goes on has laid out are the score's.
-      if (!queue.pending || layout().brindletPending) drawNewBlocks();
+      drawNewBlocksUnlessWaiting();
     });
   });
   // Blocks the library draws by itself, as they come into view (or given
