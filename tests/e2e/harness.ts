@@ -366,9 +366,13 @@ export class Desk {
     const end = Date.now() + ms;
     for (;;) {
       this.alive();
-      const found = (await this.windows()).find(pick);
+      const shown = await this.windows();
+      const found = shown.find(pick);
       if (found) return found;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+      if (Date.now() > end) {
+        const names = shown.map((w) => JSON.stringify(w.name)).join(', ') || 'none';
+        throw new Error(`timed out waiting for ${what}; the windows were: ${names}; stderr:\n${this.run.stderr()}`);
+      }
       await sleep(100);
     }
   }
