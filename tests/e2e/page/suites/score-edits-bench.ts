@@ -291,3 +291,69 @@ for (const bars of sizes) {
     }
   }, { timeoutMs: 900000 });
 }
+
+// Whether the caret is drawn inside the view.
+function caretInView(): boolean {
+  if (!page.view.diagnostics().caretRect) return false;
+  const caret = page.element.querySelector<HTMLElement>('.overlay > .caret');
+  if (!caret || caret.hidden) return false;
+  const box = caret.getBoundingClientRect();
+  const view = page.element.getBoundingClientRect();
+  return box.height > 0 && box.top >= view.top && box.bottom <= view.bottom;
+}
+
+// A score longer than the window: the caret taken from its start to its end
+// (as Mod+Home and Mod+End do), each a move of the window. Key → the caret drawn in view
+// with its line, and → settled.
+if (only.length === 0 || only.some((part) => 'a window move'.includes(part))) {
+  test('a window move in a long score', async () => {
+    page ??= await startViewPage();
+    const bars = 3000;
+    // No two stretches of bars alike, as in a song: the benchmark's own line
+    // repeats every two bars, so that windows an even number of bars apart
+    // read the same text.
+    const doc = bassLine(page.core, bars);
+    let seed = 7;
+    for (const entry of doc.tracks[0].entries) {
+      seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+      entry.notes[0].fret = (seed >>> 16) % 12;
+    }
+    const engine = page.core.createEngine({ platform: 'linux', doc });
+    try {
+      const start = { at: 0 };
+      applyStep(engine, { kind: 'untimed', actions: [start] }, 1000);
+      show(engine);
+      await page.view.settled();
+      const inView: number[] = [];
+      const settledAfter: number[] = [];
+      let moved = page.view.shownBars();
+      for (let rep = 0; rep < 3; rep++) {
+        await nextFrame();
+        const began = performance.now();
+        applyStep(engine, { kind: 'timed', actions: [{ at: engine.entryCount }] }, 1000, () => show(engine));
+        let settled: number | null = null;
+        const settling = page.view.settled().then(() => (settled = performance.now() - began));
+        let shown: number | null = null;
+        while (shown === null) {
+          await nextFrame();
+          // (The caret at the end lies far below the top: the view has scrolled.)
+          if (page.element.scrollTop > 0 && caretInView()) shown = performance.now() - began;
+          if (performance.now() - began > 120000) throw new Error('the caret never came into view');
+        }
+        await settling;
+        inView.push(shown);
+        settledAfter.push(settled!);
+        moved = page.view.shownBars();
+        applyStep(engine, { kind: 'untimed', actions: [start] }, 1000);
+        show(engine);
+        await page.view.settled();
+      }
+      figure(
+        `the caret taken from the start of 3000 bars to the end, the window moving to bars ${moved ? `${moved.first + 1}–${moved.first + moved.count}` : '?'} (ms, median of 3)`,
+        `key → the caret in view ${ms(median(inView))}, → settled ${ms(median(settledAfter))}`,
+      );
+    } finally {
+      engine.dispose();
+    }
+  }, { timeoutMs: 900000 });
+}
