@@ -20,13 +20,15 @@ test('the window: none for a score laid out whole, around the caret for a longer
     ['a score of the window\'s size', windowBars, 10, null, null],
     ['the caret in the middle', total, 2500, null, { first: 2500 - windowBars / 2, count: windowBars, toEnd: false }],
     ['the caret near the start', total, 30, null, { first: 0, count: windowBars, toEnd: false }],
-    ['the caret near the end', total, 4990, null, { first: total - windowBars, count: windowBars, toEnd: true }],
+    ['the caret near the end: to the end, from half a window before it', total, 4990, null, { first: 4990 - windowBars / 2, count: total - 4990 + windowBars / 2, toEnd: true }],
+    ['a window that just reaches the end', total, total - windowBars / 2, null, { first: total - windowBars, count: windowBars, toEnd: true }],
     ['a move inside the window', total, 2700, { first: 1900, count: windowBars, toEnd: false }, { first: 1900, count: windowBars, toEnd: false }],
     ['near its upper edge', total, 1900 + windowBars - 50, { first: 1900, count: windowBars, toEnd: false }, { first: 1900 + windowBars - 50 - windowBars / 2, count: windowBars, toEnd: false }],
     ['near its lower edge', total, 1950, { first: 1900, count: windowBars, toEnd: false }, { first: 1950 - windowBars / 2, count: windowBars, toEnd: false }],
     ['at the start, the lower edge is no edge', total, 0, { first: 0, count: windowBars, toEnd: false }, { first: 0, count: windowBars, toEnd: false }],
     ['a window to the end grows with the score', total + 40, total + 39, { first: total - windowBars, count: windowBars, toEnd: true }, { first: total - windowBars, count: windowBars + 40, toEnd: true }],
-    ['until it is too long', total + 300, total + 299, { first: total - windowBars, count: windowBars, toEnd: true }, { first: total + 300 - windowBars, count: windowBars, toEnd: true }],
+    ['until it is too long', total + 300, total + 299, { first: total - windowBars, count: windowBars, toEnd: true }, { first: total + 299 - windowBars / 2, count: windowBars / 2 + 1, toEnd: true }],
+    ['a score a little longer than a window, seen at its end', windowBars + 1, windowBars, null, { first: windowBars / 2, count: windowBars / 2 + 1, toEnd: true }],
   ];
   for (const [what, bars, caret, current, expected] of cases) assert.deepEqual(chooseWindow(bars, caret, current), expected, what);
 });
@@ -90,7 +92,9 @@ test('the bars a window shows, which print and play: none for a score shown whol
   scoreWindow.view(model, 0);
   assert.deepEqual(scoreWindow.bars, { first: 0, count: windowBars, total: windowBars + 500 });
   scoreWindow.view(model, model.beats.length);
-  assert.deepEqual(scoreWindow.bars, { first: 500, count: windowBars, total: windowBars + 500 }, 'at the end');
+  // The caret after the last entry is in the last bar.
+  const last = windowBars + 500 - 1;
+  assert.deepEqual(scoreWindow.bars, { first: last - windowBars / 2, count: windowBars / 2 + 1, total: windowBars + 500 }, 'at the end');
   const short = core.newDocument();
   short.tracks[0].entries = doc.tracks[0].entries.slice(0, 40);
   scoreWindow.view(engineOf({ platform: 'linux', doc: short }).viewModel(), 0);

@@ -10,8 +10,10 @@ import { barsText, scoreTextParts, type ScoreTextParts } from './score-diff.ts';
 // before the window moves to have it in its middle again.
 export const windowBars = 2000;
 export const edgeBars = 100;
-// A window that reaches the score's end grows with bars added there, up to
-// this many, before it moves.
+// A window that reaches the score's end begins half a window before the
+// caret and grows with bars added there, up to this many, before it moves:
+// a score typed at its end is laid out from there to the caret's line when
+// the window moves, not a whole window, and far less often.
 export const longestWindow = windowBars + 2 * edgeBars;
 
 export interface BarWindow {
@@ -33,7 +35,7 @@ export function chooseWindow(total: number, caretBar: number, current: BarWindow
     const size = end - current.first;
     if (caretBar >= low && caretBar < high && size <= longestWindow) return { ...current, count: size };
   }
-  const first = Math.max(0, Math.min(total - windowBars, caretBar - windowBars / 2));
+  const first = Math.max(0, caretBar - windowBars / 2);
   const toEnd = first + windowBars >= total;
   return { first, count: toEnd ? total - first : windowBars, toEnd };
 }

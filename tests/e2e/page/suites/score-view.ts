@@ -325,8 +325,8 @@ test('a moved cursor redraws the caret without a render; one changed finger mark
 });
 
 test('a window of a long score that moves onto the same score text is drawn anew, numbered from its own first bar', async () => {
-  // Bars all alike: the window of bars 301–2300 and that of 501–2500 read the same text.
-  const model = page.core.buildViewModel(bassDoc(Array.from({ length: 2500 }, () => quarters([3, 3, 3, 3])).flat()));
+  // Bars all alike: the window of bars 301–2300 and that of 1251–3250 read the same text.
+  const model = page.core.buildViewModel(bassDoc(Array.from({ length: 3300 }, () => quarters([3, 3, 3, 3])).flat()));
   const numbersInView = () => {
     const scroller = page.element;
     const origin = scroller.getBoundingClientRect().top;
@@ -339,10 +339,10 @@ test('a window of a long score that moves onto the same score text is drawn anew
       .filter((n) => n > 100);
   };
   await show(model, 1300 * 4);
-  assert.deepEqual(page.view.shownBars(), { first: 300, count: 2000, total: 2500 });
+  assert.deepEqual(page.view.shownBars(), { first: 300, count: 2000, total: 3300 });
   const count = renders();
   await show(model, 2250 * 4);
-  assert.deepEqual(page.view.shownBars(), { first: 500, count: 2000, total: 2500 }, 'the window moved');
+  assert.deepEqual(page.view.shownBars(), { first: 1250, count: 2000, total: 3300 }, 'the window moved');
   // (A new score that long is read and laid out a piece at a time: a render each.)
   assert.ok(renders() > count, 'the moved window is drawn');
   await until('the bar numbers at the caret', () => numbersInView().length > 0);
