@@ -275,6 +275,9 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
   let fingers: readonly FingerMark[] = [];
   let renders = 0;
   let renderMs: RenderTimes | null = null;
+  // The time the end of a render spent drawing since the library was last
+  // asked to render.
+  let finishedMs = 0;
   let state: { beats: ScoreViewModel['beats']; cursor: number; selection: EntryRange | null; upper: boolean } = {
     beats: [],
     cursor: 0,
@@ -505,11 +508,18 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       // newest model then (which settles only once the score is whole).
       const piece = prepared.shown.pendingFrom !== undefined;
       if (piece) queue.request({ model: source, rest: true }, { preempt: false });
+      // The record is this render's before the library lays out: a layout
+      // that ends in the library's call draws the blocks in it, and that
+      // drawing is counted as drawing, not as layout.
+      const times = rest ? null : { model: built - began, prepare: read - built, layout: 0, draw: 0, marks: 0 };
+      if (times) renderMs = times;
+      finishedMs = 0;
       api.renderScore(prepared.score, [0], prepared.hints);
       const laidOut = performance.now();
+      if (times) times.layout = laidOut - read - finishedMs;
       if (api.score === prepared.score) shown = prepared.shown;
       afterFirstSlice(piece);
-      if (!rest) renderMs = { model: built - began, prepare: read - built, layout: laidOut - read, draw: performance.now() - laidOut, marks: 0 };
+      if (times) times.draw += performance.now() - laidOut;
     },
     renderAgain: () => {
       setLazy(!printing());
@@ -528,8 +538,10 @@ export async function ScoreView(scoreElement: HTMLElement): Promise<ScoreView> {
       const began = performance.now();
       draw();
       drawBlocks();
+      const spent = performance.now() - began;
+      finishedMs += spent;
       if (renderMs) {
-        renderMs.draw += performance.now() - began;
+        renderMs.draw += spent;
         renderMs.marks = marksMs;
       }
       setUpPlayerSoon();
