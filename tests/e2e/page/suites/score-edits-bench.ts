@@ -70,8 +70,11 @@ const kinds: Kind[] = [
   { name: 'a whole bar duplicated in the middle (Mod+D)', before: (_, b) => [{ at: middle(b), select: 6 }], edit: () => [keys(mod('KeyD'))] },
   {
     name: 'eight bars pasted in the middle',
-    before: (_, __, r) => [{ at: barStart(10 + 10 * r), select: 48 }, keys(mod('KeyC'))],
-    edit: (_, __, b) => [at(middle(b)), keys(mod('KeyV'))],
+    // The caret goes to the middle before the timed key: the move there (the
+    // view scrolled across the score, the blocks there drawn) is no part of
+    // the paste.
+    before: (_, b, r) => [{ at: barStart(10 + 10 * r), select: 48 }, keys(mod('KeyC')), at(middle(b))],
+    edit: () => [keys(mod('KeyV'))],
   },
   { name: 'the undo of a paste of eight bars', before: (_, b) => [{ at: barStart(10), select: 48 }, keys(mod('KeyC')), at(middle(b)), keys(mod('KeyV'))], edit: () => [keys(mod('KeyZ'))] },
   { name: 'a bar deleted in the middle', before: (_, b) => [{ at: middle(b), select: 6 }], edit: () => [keys({ code: 'Backspace' })] },
